@@ -1,0 +1,95 @@
+// What a chip in the virtual board's socket sees and does.
+//
+// The board turns its latches and supplies into a level on every socket pin
+// and asks the chip model what it drives on its data pins. A model follows its
+// datasheet on those pins; it never sees port registers or command words.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::sim {
+
+// Levels in tenths of a volt, as everywhere in Quorvel.
+using Tenths = std::uint16_t;
+// A latch output that is set drives its pin at TTL high.
+constexpr Tenths kLogicHigh = 50;
+// Anything at or above this reads as a logic 1.
+constexpr Tenths kLogicThreshold = 20;
+
+enum class SocketKind { Dip32, Dip40 };
+
+// Socket pin numbers of the data lines, bit 0 first.
+inline constexpr std::array<int, 8> kDip32DataPins{13, 14, 15, 17, 18, 19, 20, 21};
+inline constexpr std::array<int, 8> kDip40DataPins{39, 38, 37, 36, 35, 34, 33, 32};
+
+// Parts sit bottom-aligned: a 28-pin part's pin 1 in socket pin 3, a 24-pin
+// part's in socket pin 5; both rows shift by the same amount.
+constexpr int dip32SocketPin(int packagePins, int packagePin) {
+    return packagePin + (32 - packagePins) / 2;
+}
+
+// The state of one socket's pins as the chip sees it.
+struct SocketPins {
+    SocketKind kind = SocketKind::Dip32;
+    std::array<Tenths, 41> volts{}; // index = socket pin number (1-based)
+    int boardData = -1;             // byte the board drives on the data pins; -1 when its driver is off
+    bool pullUp = false;            // undriven data lines float high (true) or low
+
+    Tenths at(int pin) const { return volts[std::size_t(pin)]; }
+    bool high(int pin) const { return volts[std::size_t(pin)] >= kLogicThreshold; }
+    bool low(int pin) const { return !high(pin); }
+    // The byte on the data pins as the board presents it (driver or pulls).
+    int boardDataOrPull() const { return boardData >= 0 ? boardData : (pullUp ? 0xFF : 0x00); }
+    const std::array<int, 8>& dataPins() const { return kind == SocketKind::Dip32 ? kDip32DataPins : kDip40DataPins; }
+};
+
+// Faults injected for tests (ini section "board" or the C++ interface).
+struct ChipFaults {
+    std::map<std::uint32_t, std::uint8_t> stuckHigh; // address -> bits that never program to 0
+    std::map<std::uint32_t, unsigned> pulsesNeeded;  // address -> program pulses before the byte takes
+    std::set<std::uint32_t> noDataPolling;           // flash: DQ7 never shows the true bit at these addresses
+    bool neverErases = false;
+    unsigned erasePasses = 1;                        // pulses (or erase commands) a full erase needs
+};
+
+class ChipModel {
+public:
+    virtual ~ChipModel() = default;
+
+    virtual std::string_view partNumber() const = 0;
+    virtual SocketKind socket() const = 0;
+
+    // The socket's pins changed at nowNs (nanoseconds on the process clock).
+    virtual void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) = 0;
+    // The byte the chip drives on its data pins now, or -1 while its outputs are off.
+    virtual int dataOut(const SocketPins& pins, std::uint64_t nowNs) = 0;
+
+    // Everything that survives a power cycle (array, lock bits, ...), for the store folder.
+    virtual std::vector<std::uint8_t> saveState() const = 0;
+    // Returns false when the saved state does not fit this part; the chip then stays as made.
+    virtual bool restoreState(const std::vector<std::uint8_t>& state) = 0;
+};
+
+// The catalogue of parts the virtual board knows. Each chip family registers
+// its parts from its own source file:
+//   static const bool registered = registerChipModel({"27C256", "...", make27C256});
+struct ChipCatalogueEntry {
+    std::string part;        // part number as written in the ini's "chip=" (matched without case)
+    std::string description; // datasheet facts worth knowing, one line
+    std::function<std::unique_ptr<ChipModel>(const ChipFaults&)> make;
+};
+
+bool registerChipModel(ChipCatalogueEntry entry);
+const std::vector<ChipCatalogueEntry>& chipCatalogue();
+// nullptr when the part is unknown.
+std::unique_ptr<ChipModel> makeChipModel(std::string_view part, const ChipFaults& faults = {});
+
+} // namespace quorvel::sim
