@@ -1,0 +1,93 @@
+// The host services a chip module reaches through its ControlBlock: a busy
+// microsecond delay, byte access to the chip image, marks, the progress
+// window and message boxes. They work on one process-wide context (the image
+// owner, the progress window, the ControlBlock) because the module only holds
+// plain C function pointers.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+#include "quorvel/module_abi.h"
+
+namespace quorvel::host {
+
+// Whoever holds the chip image: the GUI's hex editor, or an ImageBuffer in the
+// CLI and in tests. The services check every address against imageSize()
+// before they forward it, so implementations see only addresses inside the
+// image (and ranges that fit in it).
+class ImageOwner {
+public:
+    virtual ~ImageOwner() = default;
+    virtual std::uint32_t imageSize() const = 0;
+    virtual int getByte(std::uint32_t address) = 0;
+    virtual void setByte(std::uint32_t address, std::uint8_t value) = 0;
+    virtual std::uint8_t* dataPtr(std::uint32_t address, std::uint32_t length) = 0;
+    virtual void setMark(std::uint32_t address, bool marked) = 0;
+    // Mark the view for repainting; the repaint itself happens later.
+    virtual void requestRepaint() = 0;
+    // A new blank image of size bytes, every byte fill, no marks.
+    virtual void resetImage(std::uint32_t size, std::uint8_t fill) = 0;
+};
+
+// The progress window: the GUI's popup, the CLI's terminal bar, a test's
+// recorder. The services keep the protocol state (open or not, the end
+// value); the UI only shows it.
+class ProgressUi {
+public:
+    virtual ~ProgressUi() = default;
+    // Open over the main window, modal, range 0..total.
+    virtual void open(std::uint32_t total) = 0;
+    virtual void close() = 0;
+    // Move the bar, process pending input; true when the user cancelled.
+    virtual bool step(std::uint32_t position) = 0;
+    virtual bool isOpen() const = 0;
+};
+
+// ---- the process-wide context (set up by Host; tests may set it directly) ----
+
+// Without an image owner the image services act as on an empty image.
+void setServiceImageOwner(ImageOwner* owner);
+ImageOwner* serviceImageOwner();
+// Without a progress UI the protocol still runs; steps never report a cancel.
+void setServiceProgressUi(ProgressUi* ui);
+ProgressUi* serviceProgressUi();
+// The ControlBlock whose size a progress step opens a window with.
+void setServiceControlBlock(const ControlBlock* cb);
+// Writes the eight host services into their ControlBlock slots.
+void fillServiceSlots(ControlBlock& cb);
+
+// Progress protocol state, for the device commands and for tests.
+bool progressOpen();
+std::uint32_t progressEnd();
+// Closes an open progress window and forgets its end value.
+void closeProgress();
+
+// ---- the eight services, with the signatures of module_abi.h ----
+
+// Busy-waits on platform::clock(): ticks per microsecond =
+// (low 32 bits of the frequency) / 1000000 + 1; returns once the counter is
+// more than ticks x us (a 32-bit product) past its start.
+void serviceDelay(std::uint32_t microseconds);
+int serviceGetByte(std::uint32_t address);
+int servicePutByte(std::uint32_t address, int value);
+std::uint8_t* serviceBufPtr(std::uint32_t address, std::uint32_t length);
+int serviceSpare(int unused);
+void serviceSetMark(std::uint32_t address, int flag);
+// Kind (low 16 bits): 0 start, 1 end, 2 step, others nothing.
+int serviceProgress(std::uint32_t position, int kind);
+// printf rules, cut to 255 characters, shown with the given MB_ flags;
+// returns the button pressed. An open progress window stays open.
+int serviceMessage(unsigned int flags, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// The host's own report: closes an open progress window, then shows the
+// formatted text (cut to 255 characters) with an OK button.
+void ShowResult(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf into at most 255 characters (the modules' 256-byte buffer).
+std::string formatMessage(const char* format, std::va_list args)
+    __attribute__((format(printf, 1, 0)));
+
+} // namespace quorvel::host
