@@ -25,4 +25,6 @@ std::shared_ptr<PortBackend> portBackend() {
 
 void releasePortBackend() { slot().reset(); }
 
+bool portBackendInstalled() { return slot() != nullptr; }
+
 } // namespace quorvel::platform

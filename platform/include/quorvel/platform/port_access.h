@@ -26,5 +26,8 @@ public:
 void installPortBackend(std::shared_ptr<PortBackend> backend);
 std::shared_ptr<PortBackend> portBackend();
 void releasePortBackend();
+// True when someone has installed a back end (portBackend() itself installs
+// the absent port on first use, which counts too).
+bool portBackendInstalled();
 
 } // namespace quorvel::platform
