@@ -1,0 +1,160 @@
+// The hex editor control: owner of the chip image and its mark bitmap, shown
+// as rows of hex byte values with an address column and an ASCII column.
+// Everything that touches the image goes through it; chip modules reach it
+// through the host's image services (ImageOwner).
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "quorvel/hexedit/hex_layout.h"
+#include "quorvel/host/services.h"
+
+namespace quorvel::hexedit {
+
+class CHexEditBase : public QAbstractScrollArea, public quorvel::host::ImageOwner {
+    Q_OBJECT
+
+public:
+    explicit CHexEditBase(QWidget* parent = nullptr);
+    ~CHexEditBase() override;
+
+    // Window text, style bits (kHesMultiline), geometry, parent and control id
+    // (kept as the object name, so tests and the frame can find it).
+    bool Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id);
+    std::uint32_t style() const { return m_style; }
+
+    // Image
+    void SetData(const std::uint8_t* data, std::uint32_t length, bool redraw);
+    std::uint32_t GetData(std::uint8_t* dest, std::uint32_t capacity) const;
+    std::uint8_t GetByte(std::uint32_t offset) const;
+    int SetByte(std::uint32_t offset, std::uint8_t value);
+    std::uint8_t* GetDataPtr(std::uint32_t offset, std::uint32_t count);
+    const std::uint8_t* GetBuffer() const { return m_data.empty() ? nullptr : m_data.data(); }
+    std::uint32_t length() const { return m_length; }
+    void SetMark(std::uint32_t offset, bool flag, bool redraw);
+    bool IsMarked(std::uint32_t offset) const;
+    const std::vector<std::uint8_t>& markBitmap() const { return m_marks; }
+
+    // Selection and caret
+    void SetSelection(std::uint32_t start, std::uint32_t end, bool makeVisible, bool redraw);
+    bool HasSelection() const { return m_selStart != kNone && m_selEnd != kNone; }
+    std::uint32_t selectionStart() const { return m_selStart; }
+    std::uint32_t selectionEnd() const { return m_selEnd; }
+    void SelectAll();
+    std::uint32_t caret() const { return m_caret; }
+    bool caretHigh() const { return m_caretHigh; }
+    bool caretShown() const { return m_caretShown; }
+    PixelRect caretRect() const { return m_caretRect; }
+    void SetCaret(std::uint32_t offset, bool high);
+    virtual void SetReadOnly(bool readOnly, bool redraw);
+    bool readOnly() const { return m_readOnly; }
+
+    // Layout and scrolling
+    void SetAddressDigits(std::uint8_t digits, bool redraw);
+    void ShowAddress(bool show, bool redraw);
+    void ShowAscii(bool show, bool redraw);
+    void SetBytesPerRow(std::uint32_t count, bool fitToWidth, bool redraw);
+    void RecalcLayout();
+    const HexLayout& layout() const { return m_layout; }
+    bool layoutDirty() const { return m_layoutDirty; }
+    void SetTopRow(std::uint32_t row, bool redraw);
+    void SetScrollX(std::uint32_t x, bool redraw);
+    void ScrollRows(int delta, bool redraw);
+    void ScrollPixels(int delta, bool redraw);
+    void MakeVisible(std::uint32_t start, std::uint32_t end, bool redraw);
+    void UpdateScrollBars();
+
+    // Colours are 0x00BBGGRR values.
+    void SetAddressColors(std::uint32_t back, std::uint32_t text, bool redraw);
+    void SetHexColors(std::uint32_t back, std::uint32_t text, bool redraw);
+    void SetAsciiColors(std::uint32_t back, std::uint32_t text, bool redraw);
+    void SetBackgroundColor(std::uint32_t colour, bool redraw);
+    void SetHighlightColors(std::uint32_t outline, std::uint32_t back, std::uint32_t markText, bool redraw);
+    QColor selectionBackground(bool focused) const { return focused ? m_selBackFocus : m_selBack; }
+    QColor selectionText(bool focused) const { return focused ? m_selTextFocus : m_selText; }
+    std::uint32_t markTextColour() const { return m_markText; }
+    std::uint32_t hexTextColour() const { return m_hexText; }
+
+    // The editor keeps its own copy of the font (measured on "0" only, so a
+    // fixed-pitch font is expected).
+    void SetEditorFont(const QFont& font, bool redraw);
+    const QFont& GetEditorFont() const { return m_font; }
+
+    // ImageOwner: what chip modules see through the host services.
+    std::uint32_t imageSize() const override { return m_length; }
+    int getByte(std::uint32_t addr) override { return GetByte(addr); }
+    void setByte(std::uint32_t addr, std::uint8_t value) override { SetByte(addr, value); }
+    std::uint8_t* dataPtr(std::uint32_t addr, std::uint32_t len) override { return GetDataPtr(addr, len); }
+    void setMark(std::uint32_t addr, bool flag) override { SetMark(addr, flag, true); }
+    void requestRepaint() override { invalidate(); }
+    void resetImage(std::uint32_t size, std::uint8_t fill) override;
+
+signals:
+    // "AdrMessage": the caret's offset, after SetData and caret moves by
+    // keyboard, typing or a button press.
+    void addressMessage(std::uint32_t offset);
+    // The edit-change notification: a typed digit or a paste changed bytes.
+    void editChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+    void invalidate();
+    void relayout();
+    void destroyCaret();
+    void scheduleScrollBarUpdate();
+
+private:
+    void paintAddressColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
+    void paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
+    void paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
+
+    std::uint32_t m_style = 0;
+    HexLayout m_layout;
+    std::vector<std::uint8_t> m_data;
+    std::vector<std::uint8_t> m_marks; // bit (i & 7) of byte i / 8, lowest bit first
+    std::uint32_t m_length = 0;
+    std::uint32_t m_bytesPerRow = 16;
+    std::uint32_t m_addressDigits = 8;
+    std::uint32_t m_selStart = kNone, m_selEnd = kNone;
+    std::uint32_t m_caret = 0; // the scroll position is m_layout.topRow / scrollX
+
+protected:
+    // Input handling (keys, mouse, clipboard) works on these.
+    std::uint32_t m_anchor = kNone;
+    bool m_caretHigh = true;
+
+private:
+    PixelRect m_caretRect;
+    bool m_layoutDirty = true;
+    bool m_caretShown = false;
+    bool m_autoRowBytes = false;
+    bool m_showAddress = false;
+    bool m_showAscii = false;
+    bool m_readOnly = false;
+    bool m_uniformAdvance = true; // every glyph as wide as "0": rows drawn as runs
+    bool m_scrollBarsPending = false;
+    bool m_settingBars = false;
+
+    std::uint32_t m_addrBack = 0x00005A, m_addrText = 0x0000FF;
+    std::uint32_t m_asciiBack = 0x001400, m_asciiText = 0x00FF00;
+    std::uint32_t m_hlBack = 0xD25A00, m_markText = 0x00C800, m_hlOutline = 0xFFFF00;
+    std::uint32_t m_hexText = 0xFF0000, m_hexBack = 0xBED2B4;
+    std::uint32_t m_windowBack = 0xD2D2D2;
+    QColor m_selText, m_selBack, m_selTextFocus, m_selBackFocus;
+    QString m_copyText = QStringLiteral("Copy"), m_pasteText = QStringLiteral("Paste");
+    QFont m_font;
+};
+
+} // namespace quorvel::hexedit
