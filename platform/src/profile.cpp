@@ -1,0 +1,234 @@
+#include "quorvel/platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+
+namespace quorvel::platform {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// "[name]" -> name; also "[name" (no closing bracket) as Windows reads it.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    line.remove_prefix(1);
+    const auto close = line.find(']');
+    if (close != std::string_view::npos) line = line.substr(0, close);
+    return trim(line);
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// "key=value" -> both trimmed. Comments, section lines and lines without "="
+// are no keys.
+std::optional<KeyLine> keyOf(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() == ';' || line.front() == '[') return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return KeyLine{trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
+}
+
+struct Location {
+    long section = -1;     // the "[section]" line of the first section of that name
+    long key = -1;         // the first line of that key in it
+    long lastContent = -1; // the last non-blank line of that section
+};
+
+Location locate(const std::vector<std::string>& lines, std::string_view section,
+                std::string_view key) {
+    Location where;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (const auto name = sectionOf(line)) {
+            if (where.section >= 0) break; // left the first matching section
+            if (sameText(*name, section)) where.section = where.lastContent = long(i);
+            continue;
+        }
+        if (where.section < 0) continue;
+        if (!trim(line).empty()) where.lastContent = long(i);
+        if (where.key < 0) {
+            const auto kv = keyOf(line);
+            if (kv && sameText(kv->key, key)) where.key = long(i);
+        }
+    }
+    return where;
+}
+
+int parseDecimal(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::uint32_t n = 0; // wraps like a 32-bit conversion, never overflows
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = n * 10u + std::uint32_t(s[i] - '0');
+    if (negative) n = 0u - n;
+    return static_cast<int>(n);
+}
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool readAll(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+ProfileStore::Lines ProfileStore::load() const {
+    Lines lines;
+    std::string content;
+    if (!readAll(m_path, content)) return lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!last && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+            if (lines.text.empty()) lines.crlf = true;
+        }
+        lines.text.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool ProfileStore::store(const Lines& lines) const {
+    std::string content;
+    const char* eol = lines.crlf ? "\r\n" : "\n";
+    for (const std::string& line : lines.text) content.append(line).append(eol);
+
+    // The temporary file sits beside the target so that the rename stays on
+    // one file system and replaces the file in one step.
+    std::string temp = m_path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    ::fchmod(fd, ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    bool ok = writeAll(fd, content);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), m_path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+bool ProfileStore::update(Lines& lines, std::string_view section, std::string_view key,
+                          std::string_view value) {
+    if (section.empty() || key.empty()) return false;
+    if (section.find_first_of("\r\n]") != std::string_view::npos) return false;
+    if (key.find_first_of("\r\n=") != std::string_view::npos) return false;
+    if (key.front() == ';' || key.front() == '[') return false;
+    value = value.substr(0, value.find_first_of("\r\n"));
+
+    const Location where = locate(lines.text, section, key);
+    if (where.key >= 0) {
+        std::string& line = lines.text[std::size_t(where.key)];
+        line = std::string(keyOf(line)->key) + "=" + std::string(value);
+    } else if (where.section >= 0) {
+        lines.text.insert(lines.text.begin() + where.lastContent + 1,
+                          std::string(key) + "=" + std::string(value));
+    } else {
+        lines.text.push_back("[" + std::string(section) + "]");
+        lines.text.push_back(std::string(key) + "=" + std::string(value));
+    }
+    return true;
+}
+
+std::string ProfileStore::getString(std::string_view section, std::string_view key,
+                                    std::string_view def) const {
+    const Lines loaded = m_inBatch ? Lines{} : load();
+    const std::vector<std::string>& lines = m_inBatch ? m_batch.text : loaded.text;
+    const Location where = locate(lines, section, key);
+    if (where.key < 0) return std::string(def);
+    return std::string(keyOf(lines[std::size_t(where.key)])->value);
+}
+
+int ProfileStore::getInt(std::string_view section, std::string_view key, int def) const {
+    const Lines loaded = m_inBatch ? Lines{} : load();
+    const std::vector<std::string>& lines = m_inBatch ? m_batch.text : loaded.text;
+    const Location where = locate(lines, section, key);
+    if (where.key < 0) return def;
+    return parseDecimal(keyOf(lines[std::size_t(where.key)])->value);
+}
+
+bool ProfileStore::writeString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    if (m_inBatch) {
+        const bool ok = update(m_batch, section, key, value);
+        if (!ok) m_batchFailed = true;
+        return ok;
+    }
+    Lines lines = load();
+    return update(lines, section, key, value) && store(lines);
+}
+
+bool ProfileStore::writeInt(std::string_view section, std::string_view key, int value) {
+    return writeString(section, key, std::to_string(value));
+}
+
+void ProfileStore::beginBatch() {
+    m_batch = load();
+    m_inBatch = true;
+    m_batchFailed = false;
+}
+
+bool ProfileStore::commitBatch() {
+    if (!m_inBatch) return true;
+    m_inBatch = false;
+    const bool ok = !m_batchFailed && store(m_batch);
+    m_batch = Lines{};
+    return ok;
+}
+
+} // namespace quorvel::platform
