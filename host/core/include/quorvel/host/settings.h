@@ -1,0 +1,68 @@
+// The program's settings as kept in <cwd>/quorvel.ini, and the two passes
+// that read them at start-up and write them back at Exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quorvel/module_abi.h"
+#include "quorvel/platform/profile.h"
+
+namespace quorvel::host {
+
+inline constexpr std::size_t kMaxModules = 255;
+inline constexpr std::size_t kMaxFaceName = 31;
+
+// The Windows logical-font record: five 32-bit fields, eight 8-bit fields
+// and a face name of at most 31 characters.
+struct LogFont {
+    std::int32_t lfHeight = 0;
+    std::int32_t lfWidth = 0;
+    std::int32_t lfEscapement = 0;
+    std::int32_t lfOrientation = 0;
+    std::int32_t lfWeight = 0;
+    std::uint8_t lfItalic = 0;
+    std::uint8_t lfUnderline = 0;
+    std::uint8_t lfStrikeOut = 0;
+    std::uint8_t lfCharSet = 0;
+    std::uint8_t lfOutPrecision = 0;
+    std::uint8_t lfClipPrecision = 0;
+    std::uint8_t lfQuality = 0;
+    std::uint8_t lfPitchAndFamily = 0;
+    std::string lfFaceName = "System"; // "System": the system fixed-pitch font
+};
+
+struct HostSettings {
+    std::vector<std::string> modules; // upper-cased, at most 255, ini order
+    std::string lastmodule;
+    std::string lastchip;
+    std::string moduledir;
+    std::string driver;
+    std::uint8_t conformation = 1;
+    std::uint8_t markclear = 0;
+    std::uint32_t adrcol = 0; // colours are 0x00BBGGRR
+    std::uint32_t hexcol = 0;
+    std::uint32_t asciicol = 0;
+    std::uint32_t nucol = 0xFFFFFF;
+    std::uint32_t hlcol = 0;
+    LogFont font;
+};
+
+// Reads every setting (module list first, font last) into settings and the
+// three option flags into cb. Returns 0, or 1 after showing
+// "Warning: No modules configured" (nothing after the module list is read
+// then). The port ("main" "port") is read by the driver binding.
+int readSettings(const platform::ProfileStore& profile, const std::string& cwd,
+                 HostSettings& settings, ControlBlock& cb);
+
+// Writes every setting back in the fixed order, as one rewrite of the file.
+// False when the file could not be written; the old file is then unchanged
+// and the caller tells the user.
+bool writeSettings(platform::ProfileStore& profile, const HostSettings& settings,
+                   const ControlBlock& cb, std::uint16_t port);
+
+// The default module folder: <cwd>/modules.
+std::string defaultModuleDir(const std::string& cwd);
+
+} // namespace quorvel::host
