@@ -1,0 +1,177 @@
+// mcuprog: 8051-family microcontrollers (AT89C51 class) in 40-pin packages,
+// 2 KB to 32 KB of program memory, parallel programming mode.
+#include <cstdint>
+
+#include "mcu_cycles.h"
+#include "quorvel/modules/common.h"
+
+namespace {
+
+using namespace quorvel::modules::mcu;
+
+struct ChipRow {
+    std::uint32_t size;
+    std::uint8_t pins;
+};
+
+// The chip is known by its size alone.
+constexpr ChipRow kRows[] = {
+    {2048, 40}, {4096, 40}, {8192, 40}, {16384, 40}, {32768, 40},
+};
+
+// Indexes into the option table below.
+enum Option { kLockBits, kVccp, kVccv, kTpw, kNnum, kETime, kNLockBits, kOptionCount };
+
+OptionDescriptor g_options[kOptionCount + 1] = {
+    {'B', "LockBits", 3, 3, 7},
+    {'D', "Vccp", 50, 50, 65},
+    {'D', "Vccv", 50, 50, 65},
+    {'D', "Tpw", 2000, 2000, 0},
+    {'D', "Nnum", 5, 5, 0},
+    {'D', "ETime", 10000, 10000, 0},
+    {'d', "NLockBits", 2, 2, 4},
+    {0, "", 0, 0, 0},
+};
+
+const char kCredit[] = "mcuprog: 8051-family microcontroller module (AT89C51 class), Quorvel team, " __DATE__;
+
+const ChipRow* g_row = nullptr; // the selected chip; none until a selection finds its row
+
+CycleTiming timing() {
+    return {qv_option_us(g_options[kTpw].value), g_options[kNnum].value, qv_option_us(g_options[kETime].value)};
+}
+
+std::uint8_t readAt(void* ctx, std::uint32_t address) { return readCycle(static_cast<ControlBlock*>(ctx), address); }
+
+int describe(ControlBlock* cb) {
+    qv_describe(cb,
+                QV_SUPPORTS(1) | QV_SUPPORTS(QV_CMD_READ) | QV_SUPPORTS(QV_CMD_COMPARE) | QV_SUPPORTS(QV_CMD_BLANK) |
+                    QV_SUPPORTS(QV_CMD_WRITE) | QV_SUPPORTS(QV_CMD_ERASE) | QV_SUPPORTS(QV_CMD_READ_ID) |
+                    QV_SUPPORTS(QV_CMD_LOCK),
+                kCredit, g_options);
+    cb->vppmax = 220;
+    return QV_OK;
+}
+
+int select(ControlBlock* cb) {
+    g_row = static_cast<const ChipRow*>(QV_FIND_ROW(kRows, cb->size));
+    if (!g_row) return QV_NO_CHIP;
+    cb->pins = g_row->pins;
+    // Only the first algorithm group is electrically erasable.
+    bool erasable = cb->wralg == 0;
+    cb->supported[QV_CMD_ERASE] = erasable ? 1 : 0;
+    g_options[kETime].kind = erasable ? 'D' : 'd';
+    // The host fills this chip's option values only after selection, so this
+    // sees the lock-bit count of the previous chip.
+    g_options[kLockBits].max = g_options[kNLockBits].value >= 3 ? 7 : 3;
+    return QV_OK;
+}
+
+int read(ControlBlock* cb) {
+    readSetUp(cb);
+    qv_read_into_image(cb, QV_STEP_AT_ADDRESS, readAt, cb);
+    powerDown(cb);
+    qv_progress_close(cb);
+    return QV_OK;
+}
+
+int compare(ControlBlock* cb) {
+    readSetUp(cb);
+    std::uint32_t differing = qv_compare_with_image(cb, QV_STEP_AT_ADDRESS, readAt, cb, nullptr);
+    powerDown(cb);
+    cb->value = differing;
+    qv_progress_close(cb);
+    return QV_OK;
+}
+
+int blankCheck(ControlBlock* cb) {
+    readSetUp(cb);
+    std::uint32_t address = 0;
+    if (qv_find_non_blank(cb, QV_STEP_AT_ADDRESS, readAt, cb, &address, nullptr)) {
+        cb->adr = address;
+        qv_progress_close(cb);
+        powerDown(cb);
+        return QV_NOT_BLANK;
+    }
+    powerDown(cb);
+    qv_progress_close(cb);
+    return QV_OK;
+}
+
+struct WriteContext {
+    ControlBlock* cb;
+    CycleTiming timing;
+};
+
+int programAt(void* ctx, std::uint32_t address) {
+    auto* write = static_cast<WriteContext*>(ctx);
+    auto data = std::uint8_t(write->cb->getbyte(address) & 0xFF);
+    return programByte(write->cb, write->timing, address, data);
+}
+
+int write(ControlBlock* cb) {
+    WriteContext context{cb, timing()};
+    powerUp(cb, PowerMode::Program);
+    QvWalk walk = qv_walk(cb, QV_STEP_AT_ADDRESS, programAt, &context);
+    if (walk.end == QV_WALK_STOPPED) {
+        cb->adr = walk.address;
+        powerDown(cb);
+        return walk.result;
+    }
+    qv_progress_close(cb);
+    powerDown(cb);
+    return QV_OK;
+}
+
+int erase(ControlBlock* cb) {
+    erasePulse(cb, timing());
+    return blankCheck(cb) == QV_NOT_BLANK ? QV_ERASE_FAILED : QV_OK;
+}
+
+int lock(ControlBlock* cb) {
+    std::int32_t bits = g_options[kNLockBits].value;
+    if (bits <= 0) return QV_OK;
+    CycleTiming t = timing();
+    powerUp(cb, PowerMode::Program);
+    cb->bdport(QV_WORD_DATA_IN);
+    lockBitPulse(cb, t, kLockBit1);
+    if (bits >= 2) lockBitPulse(cb, t, kLockBit2);
+    if (bits >= 3) lockBitPulse(cb, t, kLockBit3);
+    powerDown(cb);
+    return QV_OK;
+}
+
+int readId(ControlBlock* cb) {
+    powerUp(cb, PowerMode::Read);
+    qv_latch(cb, QV_LATCH_CONTROL, kControlReadSignature);
+    qv_wait(cb, 20);
+    std::uint32_t s0 = readCycle(cb, 0x30);
+    std::uint32_t s1 = readCycle(cb, 0x31);
+    std::uint32_t s2 = readCycle(cb, 0x32);
+    cb->value = s1 | (s0 << 8) | (s2 << 16);
+    powerDown(cb);
+    return QV_OK;
+}
+
+} // namespace
+
+extern "C" int dmain(ControlBlock* cb) {
+    switch (cb->cmd) {
+    case QV_CMD_LOAD: return describe(cb);
+    case QV_CMD_SELECT: return select(cb);
+    default: break;
+    }
+    int (*command)(ControlBlock*) = nullptr;
+    switch (cb->cmd) {
+    case QV_CMD_READ: command = read; break;
+    case QV_CMD_COMPARE: command = compare; break;
+    case QV_CMD_BLANK: command = blankCheck; break;
+    case QV_CMD_WRITE: command = write; break;
+    case QV_CMD_ERASE: command = erase; break;
+    case QV_CMD_READ_ID: cb->value = 0; command = readId; break; // no stale ID when no chip is selected
+    case QV_CMD_LOCK: command = lock; break;
+    default: return QV_NOT_IMPLEMENTED;
+    }
+    if (!g_row) return QV_NO_CHIP;
+    return command(cb);
+}
