@@ -1,0 +1,89 @@
+// The chip list and the write-algorithm list of one module, read from the
+// file <moduledir>/<NAME>.cfg each time a module is bound.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvel/module_abi.h"
+
+namespace quorvel::host {
+
+inline constexpr std::size_t kMaxCfgName = 15;
+inline constexpr std::size_t kMaxAlgUse = 9;
+
+struct ChipEntry {
+    std::string name; // at most 15 characters
+    std::string mfr;  // at most 15 characters; kept, not shown
+    std::uint32_t size = 0;
+    std::uint16_t vcc = 50; // tenths of a volt
+    std::uint16_t vpp = 120;
+    std::uint16_t vid = 120;
+    std::uint8_t width = 8; // bits per word
+    std::array<std::uint8_t, kMaxAlgUse> alguse{}; // the first one is the chip's algorithm
+};
+
+struct CfgKeyValue {
+    std::string name; // at most 15 characters
+    std::int32_t value = 0;
+};
+
+struct AlgDef {
+    std::string name;                // at most 15 characters
+    std::vector<CfgKeyValue> params; // in file order
+    // The value a name has in this definition: the last pair of that name in
+    // the file wins. Names compare without regard to case. nullptr when absent.
+    const CfgKeyValue* find(std::string_view name) const;
+};
+
+class ChipList {
+public:
+    // Reads <moduledir>/<name>.cfg (falling back to a case-insensitive match
+    // of the file name). When it cannot be opened (missing, not a regular
+    // file) shows "Check ModuleDirectry in *.ini file (<moduledir>)", keeps
+    // both lists as they were and returns false.
+    bool load(const std::string& moduledir, const std::string& name);
+
+    // Replaces both lists by what the text defines; parsing stops quietly at
+    // the first thing it does not understand, keeping what it built so far.
+    // The module defaults are not touched.
+    void parse(std::string_view text);
+
+    // 1-based, in file order; nullptr for 0 or past the end.
+    const ChipEntry* chipAt(unsigned n) const;
+    // 1-based, in file order; 256 is the module defaults; nullptr otherwise.
+    const AlgDef* algDefAt(unsigned n) const;
+    unsigned chipCount() const { return unsigned(m_chips.size()); }
+    unsigned algDefCount() const { return unsigned(m_algDefs.size()); }
+    const std::vector<ChipEntry>& chips() const { return m_chips; }
+    const std::vector<AlgDef>& algDefs() const { return m_algDefs; }
+
+    // The module defaults (algorithm 256): one pair per option of the table
+    // (name and def), up to the entry whose first byte is 0. A null table
+    // leaves it empty.
+    void buildModuleDefaults(const OptionDescriptor* table);
+    const AlgDef& moduleDefaults() const { return m_defaults; }
+
+private:
+    std::vector<ChipEntry> m_chips;
+    std::vector<AlgDef> m_algDefs;
+    AlgDef m_defaults;
+};
+
+inline constexpr unsigned kModuleDefaultsAlgDef = 256;
+
+// The algorithm number handed to the module: the first alguse number minus 1,
+// modulo 256 (255, the module defaults, for a chip without alguse).
+std::uint8_t wralgFor(const ChipEntry& chip);
+
+// Fills value of every option entry from algorithm wralg (0-based, 255 the
+// module defaults): "WrAlg" gets wralg, every other entry the definition's
+// value for its name or its def. Does nothing without a table or when the
+// chip list defines no algorithm. A wralg past the last definition gives
+// every entry its def.
+void fillOptionValues(OptionDescriptor* table, const ChipList& list, std::uint8_t wralg);
+
+} // namespace quorvel::host

@@ -1,0 +1,236 @@
+#include "quorvel/host/chip_list.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "quorvel/host/cfg_tokenizer.h"
+#include "quorvel/platform/file_lookup.h"
+#include "quorvel/platform/message_box.h"
+
+namespace quorvel::host {
+
+namespace {
+
+std::string cutName(std::string_view s) { return std::string(s.substr(0, kMaxCfgName)); }
+
+bool isSectionKey(std::string_view key) {
+    return cfgKeyEquals(key, "chip") || cfgKeyEquals(key, "algdef");
+}
+
+// The whole file as text with CR LF turned into LF; false when it is not a
+// regular file that can be read.
+bool readTextFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string raw;
+    if (ok) raw.reserve(std::size_t(st.st_size));
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        raw.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    if (!ok) return false;
+    text.clear();
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text.push_back(raw[i]);
+    return true;
+}
+
+// One parsing run over the text of a file.
+class Parser {
+public:
+    Parser(std::string_view text, std::vector<ChipEntry>& chips, std::vector<AlgDef>& algDefs)
+        : m_tokens(text), m_chips(chips), m_algDefs(algDefs) {}
+
+    void run() {
+        std::string_view key;
+        while (m_tokens.readCfgToken(CfgMode::Key, key)) {
+            if (cfgKeyEquals(key, "chip")) {
+                if (!chipSection()) return;
+            } else if (cfgKeyEquals(key, "algdef")) {
+                if (!algDefSection()) return;
+            } else {
+                return;
+            }
+        }
+    }
+
+private:
+    bool readEquals() {
+        std::string_view token;
+        return m_tokens.readCfgToken(CfgMode::Key, token) && token == "=";
+    }
+
+    std::string_view readValue() {
+        std::string_view value;
+        m_tokens.readCfgToken(CfgMode::Value, value);
+        return value;
+    }
+
+    // The next key of a section; false at the end of the text or at the
+    // next section, whose key is then read again by run().
+    bool nextKey(std::string_view& key, bool& sectionEnded) {
+        sectionEnded = false;
+        if (!m_tokens.readCfgToken(CfgMode::Key, key)) return false;
+        if (isSectionKey(key)) {
+            m_tokens.setPosition(m_tokens.tokenStart());
+            sectionEnded = true;
+            return false;
+        }
+        return true;
+    }
+
+    // True when the section ended at the next section; false ends parsing.
+    bool chipSection() {
+        m_chips.emplace_back();
+        const std::size_t index = m_chips.size() - 1;
+        if (!readEquals()) return false;
+        m_chips[index].name = cutName(readValue());
+        std::string_view key;
+        bool sectionEnded = false;
+        while (nextKey(key, sectionEnded)) {
+            if (!readEquals()) return false;
+            applyChipKey(m_chips[index], key, readValue());
+        }
+        return sectionEnded;
+    }
+
+    static void applyChipKey(ChipEntry& chip, std::string_view key, std::string_view value) {
+        if (cfgKeyEquals(key, "mfr")) {
+            chip.mfr = cutName(value);
+        } else if (cfgKeyEquals(key, "size")) {
+            applySize(chip, value);
+        } else if (cfgKeyEquals(key, "vcc")) {
+            chip.vcc = std::uint16_t(readCfgNumber(value).value);
+        } else if (cfgKeyEquals(key, "vpp")) {
+            chip.vpp = std::uint16_t(readCfgNumber(value).value);
+        } else if (cfgKeyEquals(key, "vid")) {
+            chip.vid = std::uint16_t(readCfgNumber(value).value);
+        } else if (cfgKeyEquals(key, "alguse")) {
+            applyAlgUse(chip, value);
+        }
+    }
+
+    // 32K, 2M, 65536x16 (words of 16 bits), or a plain number of bytes.
+    static void applySize(ChipEntry& chip, std::string_view value) {
+        const CfgNumber n = readCfgNumber(value);
+        const char suffix = n.suffix < value.size() ? value[n.suffix] : '\0';
+        switch (suffix) {
+        case 'K': case 'k': chip.size = n.value * 1024u; break;
+        case 'M': case 'm': chip.size = n.value * 1048576u; break;
+        case 'X': case 'x':
+            chip.width = std::uint8_t(readCfgNumber(value.substr(n.suffix + 1)).value);
+            chip.size = std::uint32_t((chip.width + 7) / 8) * n.value;
+            break;
+        default: chip.size = n.value; break;
+        }
+    }
+
+    // One-digit numbers with one separator between them: "1,3" gives 1 and 3.
+    static void applyAlgUse(ChipEntry& chip, std::string_view value) {
+        std::size_t at = 0;
+        chip.alguse[0] = std::uint8_t(readCfgDecimal(value));
+        for (std::size_t i = 1; i < kMaxAlgUse && at + 2 < value.size(); ++i) {
+            at += 2;
+            chip.alguse[i] = std::uint8_t(readCfgDecimal(value.substr(at)));
+        }
+    }
+
+    bool algDefSection() {
+        m_algDefs.emplace_back();
+        AlgDef& def = m_algDefs.back(); // no other definition is added while it is filled
+        if (!readEquals()) return false;
+        def.name = cutName(readValue());
+        std::string_view key;
+        bool sectionEnded = false;
+        while (nextKey(key, sectionEnded)) {
+            def.params.push_back({cutName(key), 0});
+            if (!readEquals()) return false;
+            const std::string_view value = readValue();
+            const CfgNumber n = readCfgNumber(value);
+            const char suffix = n.suffix < value.size() ? value[n.suffix] : '\0';
+            std::uint32_t v = n.value;
+            if (suffix == 'K' || suffix == 'k') v *= 1024u;
+            if (suffix == 'M' || suffix == 'm') v *= 1048576u;
+            def.params.back().value = std::int32_t(v);
+        }
+        return sectionEnded;
+    }
+
+    CfgTokenizer m_tokens;
+    std::vector<ChipEntry>& m_chips;
+    std::vector<AlgDef>& m_algDefs;
+};
+
+} // namespace
+
+const CfgKeyValue* AlgDef::find(std::string_view wanted) const {
+    for (auto it = params.rbegin(); it != params.rend(); ++it)
+        if (cfgKeyEquals(it->name, wanted)) return &*it;
+    return nullptr;
+}
+
+bool ChipList::load(const std::string& moduledir, const std::string& name) {
+    std::string text;
+    if (!readTextFile(platform::findFile(moduledir, name + ".cfg"), text)) {
+        platform::messageBox("Check ModuleDirectry in *.ini file (" + moduledir + ")");
+        return false;
+    }
+    parse(text);
+    return true;
+}
+
+void ChipList::parse(std::string_view text) {
+    m_chips.clear();
+    m_algDefs.clear();
+    Parser(text, m_chips, m_algDefs).run();
+}
+
+const ChipEntry* ChipList::chipAt(unsigned n) const {
+    if (n == 0 || n > m_chips.size()) return nullptr;
+    return &m_chips[n - 1];
+}
+
+const AlgDef* ChipList::algDefAt(unsigned n) const {
+    if (n == kModuleDefaultsAlgDef) return &m_defaults;
+    if (n == 0 || n > m_algDefs.size()) return nullptr;
+    return &m_algDefs[n - 1];
+}
+
+void ChipList::buildModuleDefaults(const OptionDescriptor* table) {
+    m_defaults.params.clear();
+    if (!table) return;
+    for (const OptionDescriptor* entry = table; entry->kind != 0; ++entry)
+        m_defaults.params.push_back(
+            {cutName(std::string_view(entry->name, strnlen(entry->name, sizeof entry->name))),
+             entry->def});
+}
+
+std::uint8_t wralgFor(const ChipEntry& chip) { return std::uint8_t(chip.alguse[0] - 1); }
+
+void fillOptionValues(OptionDescriptor* table, const ChipList& list, std::uint8_t wralg) {
+    if (!table || list.algDefCount() == 0) return;
+    const AlgDef* def = list.algDefAt(unsigned(wralg) + 1);
+    for (OptionDescriptor* entry = table; entry->kind != 0; ++entry) {
+        const std::string_view name(entry->name, strnlen(entry->name, sizeof entry->name));
+        if (cfgKeyEquals(name, "WrAlg")) {
+            entry->value = wralg;
+            continue;
+        }
+        const CfgKeyValue* pair = def ? def->find(name) : nullptr;
+        entry->value = pair ? pair->value : entry->def;
+    }
+}
+
+} // namespace quorvel::host
