@@ -1,0 +1,54 @@
+// The bound port driver: its library, its seven exports and the ControlBlock
+// slots that hand them to the chip modules.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quorvel/driver_abi.h"
+#include "quorvel/module_abi.h"
+#include "quorvel/platform/dynlib.h"
+
+namespace quorvel::platform {
+class ProfileStore;
+}
+
+namespace quorvel::host {
+
+inline constexpr std::uint16_t kDefaultPort = QV_PORT_LPT1;
+
+// The port base the host uses for a configured value: 888, 632 and 956 as
+// they are, anything else 888 (low 16 bits of the ini value).
+std::uint16_t acceptedPort(int configured);
+
+class DriverBinding {
+public:
+    DriverBinding() = default;
+    DriverBinding(const DriverBinding&) = delete;
+    DriverBinding& operator=(const DriverBinding&) = delete;
+    ~DriverBinding();
+
+    // Releases any bound driver, loads path, resolves the seven exports,
+    // stores the ini's "port" into portadr, fills the ControlBlock (driver
+    // slots and the host services) and calls init. Shows "Can't load driver:
+    // %s", "Wrong Driver" or "Hardware error: %02X"; only the first two fail.
+    // After a failure the driver slots of cb are null and bound() is false.
+    bool bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb);
+    // Forgets the driver: the ControlBlock's driver slots become null; the
+    // library is closed.
+    void release(ControlBlock& cb);
+
+    bool bound() const { return m_portadr != nullptr; }
+    // The driver's port variable when bound, else the last good value.
+    std::uint16_t port() const;
+    void setPort(std::uint16_t port);
+
+private:
+    std::optional<platform::DynamicLibrary> m_library;
+    QvInitFn m_init = nullptr;
+    std::uint16_t* m_portadr = nullptr;
+    std::uint16_t m_lastPort = kDefaultPort;
+};
+
+} // namespace quorvel::host

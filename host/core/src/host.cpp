@@ -1,0 +1,115 @@
+#include "quorvel/host/host.h"
+
+#include "quorvel/host/driver_binding.h"
+#include "quorvel/host/module_binding.h"
+#include "quorvel/platform/clock.h"
+#include "quorvel/platform/file_lookup.h"
+#include "quorvel/platform/message_box.h"
+
+namespace quorvel::host {
+
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Host::Host(std::string cwd)
+    : m_cwd(std::move(cwd)),
+      m_iniPath(platform::joinPath(m_cwd, "quorvel.ini")),
+      m_profile(std::make_unique<platform::ProfileStore>(m_iniPath)),
+      m_driver(std::make_unique<DriverBinding>()),
+      m_module(std::make_unique<ModuleBinding>()) {
+    setServiceControlBlock(&m_cb);
+    // The services are the host's own functions: valid before any driver.
+    fillServiceSlots(m_cb);
+}
+
+Host::~Host() {
+    m_module->release(m_cb);
+    m_driver->release(m_cb);
+    if (serviceImageOwner() == m_imageOwner) setServiceImageOwner(nullptr);
+    if (serviceProgressUi() == m_progressUi) setServiceProgressUi(nullptr);
+    setServiceControlBlock(nullptr);
+}
+
+int Host::startup() {
+    if (platform::clock().frequency() == 0) {
+        platform::messageBox("This machine don't support\r\nhigh resolution counter", QV_MB_OK);
+        return kStartupNoCounter;
+    }
+    return loadSettings();
+}
+
+int Host::loadSettings() {
+    if (readSettings(*m_profile, m_cwd, m_settings, m_cb) != 0) return kStartupNoModules;
+    if (!bindDriver()) return kStartupDriverFailed;
+    if (!bindModule(m_settings.lastmodule)) return kStartupModuleFailed;
+    return kStartupOk;
+}
+
+bool Host::bindDriver() { return m_driver->bind(m_settings.driver, *m_profile, m_cb); }
+
+bool Host::bindModule(const std::string& name) {
+    // The chip list is read whatever becomes of the library.
+    m_chips.load(m_settings.moduledir, name);
+    return m_module->bind(m_settings.moduledir, name, m_cb);
+}
+
+bool Host::driverBound() const { return m_driver->bound(); }
+bool Host::moduleBound() const { return m_module->bound(); }
+const std::string& Host::boundModule() const { return m_module->name(); }
+
+void Host::setImageOwner(ImageOwner* owner) {
+    m_imageOwner = owner;
+    setServiceImageOwner(owner);
+}
+
+void Host::setProgressUi(ProgressUi* ui) {
+    m_progressUi = ui;
+    setServiceProgressUi(ui);
+}
+
+void Host::applyChip(const ChipEntry& chip, bool rebuildModuleDefaults) {
+    m_cb.size = chip.size;
+    m_cb.vcc = chip.vcc ? chip.vcc : 50;
+    m_cb.vpp = chip.vpp;
+    m_cb.vid = chip.vid;
+    m_cb.wralg = wralgFor(chip);
+    if (rebuildModuleDefaults) m_chips.buildModuleDefaults(m_cb.options);
+    if (m_imageOwner) m_imageOwner->resetImage(m_cb.size, static_cast<std::uint8_t>(m_cb.emptyval));
+    callModule(QV_CMD_SELECT);
+    if (m_cb.options) fillOptionValues(m_cb.options, m_chips, m_cb.wralg);
+}
+
+const ChipEntry* Host::findChip(std::string_view name) const {
+    const ChipEntry* found = nullptr;
+    for (unsigned n = 1; const ChipEntry* chip = m_chips.chipAt(n); ++n)
+        if (equalNoCase(chip->name, name)) found = chip;
+    return found;
+}
+
+std::optional<int> Host::callModule(std::uint16_t cmd) {
+    if (!m_module->bound()) return std::nullopt;
+    // Without a driver the board slots are null: only load and chip selection.
+    if (cmd > QV_CMD_SELECT && !m_driver->bound()) return std::nullopt;
+    return m_module->call(m_cb, cmd);
+}
+
+bool Host::saveSettings() {
+    if (writeSettings(*m_profile, m_settings, m_cb, portadr())) return true;
+    platform::messageBox("Can't write the settings to " + m_iniPath, QV_MB_OK | QV_MB_ICONSTOP);
+    return false;
+}
+
+std::uint16_t Host::portadr() const { return m_driver->port(); }
+void Host::setPortadr(std::uint16_t port) { m_driver->setPort(port); }
+
+} // namespace quorvel::host
