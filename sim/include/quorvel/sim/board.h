@@ -1,0 +1,134 @@
+// The virtual programmer board: the parallel port's registers, the board's
+// latches and supplies, and the 32-pin and 40-pin sockets with the chip model
+// that sits in one of them. board.md describes the wiring it follows.
+//
+// It is a port back end, so a driver talks to it exactly as to a real port.
+// Time comes from quorvel::platform::clockNanoseconds(), so tests that
+// install a VirtualClock wait no wall time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvel/platform/port_access.h"
+#include "quorvel/sim/chip_model.h"
+
+namespace quorvel::sim {
+
+// The three programmable supplies in tenths of a volt; 0 while off.
+struct Supplies {
+    Tenths vcc = 0;
+    Tenths vpp = 0;
+    Tenths vid = 0;
+};
+
+// Section "board" of quorvel.ini, parsed.
+struct BoardConfig {
+    std::string chip;         // part number; empty or "none": empty socket
+    std::string store;        // folder of the virtual chips' contents; empty: nothing persists
+    ChipFaults faults;
+    bool attached = true;     // false: no board on the port
+};
+
+class VirtualBoard final : public platform::PortBackend {
+public:
+    VirtualBoard();
+    ~VirtualBoard() override; // saves the chip in the socket
+    VirtualBoard(const VirtualBoard&) = delete;
+    VirtualBoard& operator=(const VirtualBoard&) = delete;
+
+    // The port registers (the base is ignored: the board sits on any port).
+    std::uint8_t read(std::uint16_t base, unsigned offset) override;
+    void write(std::uint16_t base, unsigned offset, std::uint8_t value) override;
+
+    // --- Configuration. Every call here counts as "configured by code", after
+    // which configureFromIni() leaves the board alone until reset().
+    void configure(const BoardConfig& config);
+    // Puts a chip in its socket: its saved state is loaded from the store
+    // folder and it is told the current pins. Any chip already there is removed first.
+    void insertChip(std::unique_ptr<ChipModel> chip);
+    // A part from the catalogue; false (socket left empty) when it is unknown.
+    bool insertPart(std::string_view part, const ChipFaults& faults = {});
+    // Saves the chip's state and hands the model back; nullptr for an empty socket.
+    std::unique_ptr<ChipModel> removeChip();
+    void setAttached(bool attached);
+    void setStoreFolder(std::string folder);
+
+    // Section "board" of <iniPath>, unless the board was configured by code.
+    // Relative store folders are taken from cwd; the default is <cwd>/virtual-chips.
+    // Returns true when it applied the ini.
+    bool configureFromIni(const std::string& iniPath, const std::string& cwd);
+    bool configuredByCode() const { return m_configuredByCode; }
+
+    // Back to the board as made: power-on registers and latches, attached,
+    // empty socket (the chip is saved first), no store folder, not configured.
+    void reset();
+    // Power-on registers and latches only; the chip stays.
+    void powerOn();
+
+    // --- Inspection.
+    std::uint8_t latch(unsigned code) const { return m_latch[code & 0x0F]; }
+    std::uint8_t dataRegister() const { return m_data; }
+    std::uint8_t controlRegister() const { return m_control; }
+    std::uint8_t extendedControl() const { return m_extControl; }
+    bool attached() const { return m_attached; }
+    bool suppliesOn() const { return m_suppliesOn; }
+    bool highVoltageOn() const { return (m_latch[0xB] & 0x40) != 0; }
+    Supplies supplies() const;
+    // The pins of either socket as they are now.
+    SocketPins socketPins(SocketKind kind) const;
+    // The byte that read position 0xE returns now.
+    std::uint8_t chipDataPins();
+    ChipModel* chip() { return m_chip.get(); }
+    const std::string& storeFolder() const { return m_store; }
+    // <store>/<part>.bin; empty without a store folder.
+    std::string storeFile(std::string_view part) const;
+    // Saves the chip now (only when its state changed since the last load or
+    // save). False when writing failed.
+    bool saveChip();
+
+private:
+    void controlWritten(std::uint8_t value);
+    void takeLatch(unsigned code, std::uint8_t byte);
+    void pinsMayHaveChanged();
+    std::uint8_t dataRead();
+    void apply(const BoardConfig& config);
+    void putChipIn(std::unique_ptr<ChipModel> chip);
+    std::unique_ptr<ChipModel> takeChipOut();
+
+    // Port registers and latches: the hot path.
+    std::uint8_t m_data = 0;
+    std::uint8_t m_control = 0x0C;
+    std::uint8_t m_extControl = 0x15;
+    bool m_attached = true;
+    bool m_suppliesOn = false;
+    std::array<std::uint8_t, 16> m_latch{};
+    SocketPins m_pins;              // what the chip was last told
+    std::unique_ptr<ChipModel> m_chip;
+
+    std::string m_store;
+    std::vector<std::uint8_t> m_savedState; // the chip's state as last loaded or saved
+    bool m_configuredByCode = false;
+};
+
+// The process-wide board that the drivers' sim back end talks to.
+VirtualBoard& board();
+
+// Section "board" read through a key lookup (value or "" when missing), for
+// configureFromIni() and its tests. Addresses and masks are hexadecimal (with
+// or without 0x), counts decimal:
+//   chip=27C256 | none        store=<folder>        attached=0
+//   stuck=ADDR:MASK,...       bits of MASK never program to 0 at ADDR
+//   weak=ADDR:PULSES,...      the byte at ADDR takes only after PULSES pulses
+//   nopoll=ADDR,...           flash: DQ7 data polling never shows the true bit there
+//   noerase=1                 the chip never erases
+//   erasepasses=N             a full erase needs N pulses or commands
+BoardConfig parseBoardConfig(const std::function<std::string(const std::string& key)>& lookup,
+                             const std::string& cwd);
+
+} // namespace quorvel::sim

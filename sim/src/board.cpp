@@ -1,0 +1,232 @@
+#include "quorvel/sim/board.h"
+
+#include <cstdio>
+
+#include "chip_store.h"
+#include "text.h"
+#include "quorvel/platform/clock.h"
+#include "socket_wiring.h"
+
+namespace quorvel::sim {
+namespace {
+
+// Codes whose latch takes the data byte: 0x1, 0x3, 0x5, 0x6, 0x7, 0x9, 0xB, 0xD, 0xF.
+constexpr std::uint16_t kWriteLatches = 0xAAEA;
+constexpr std::uint8_t kControlInput = 0x20; // data lines are inputs
+constexpr std::uint8_t kStandby = 0x10;      // latch 0x7: every supply off
+
+bool samePins(const SocketPins& a, const SocketPins& b) {
+    return a.boardData == b.boardData && a.pullUp == b.pullUp && a.volts == b.volts;
+}
+
+} // namespace
+
+VirtualBoard::VirtualBoard() { computeSocketPins(SocketKind::Dip32, m_latch, supplies(), m_pins); }
+
+VirtualBoard::~VirtualBoard() { saveChip(); }
+
+std::uint8_t VirtualBoard::read(std::uint16_t, unsigned offset) {
+    if (!m_attached) return 0xFF;
+    switch (offset) {
+    case platform::kPortData: return dataRead();
+    case platform::kPortStatus: return std::uint8_t(0x87 | ((m_control & 0x0F) == 0x06 ? 0x08 : 0x00));
+    case platform::kPortControl: return m_control;
+    case platform::kPortExtControl: return m_extControl;
+    default: return 0xFF;
+    }
+}
+
+void VirtualBoard::write(std::uint16_t, unsigned offset, std::uint8_t value) {
+    if (!m_attached) return;
+    switch (offset) {
+    case platform::kPortData: m_data = value; break;
+    case platform::kPortControl: controlWritten(value); break;
+    case platform::kPortExtControl: m_extControl = value; break;
+    default: break;
+    }
+}
+
+// A write latch takes the data byte when the control register leaves its
+// code while the data lines are outputs.
+void VirtualBoard::controlWritten(std::uint8_t value) {
+    const std::uint8_t old = m_control;
+    m_control = value;
+    const unsigned code = old & 0x0F;
+    if (((old ^ value) & 0x0F) != 0 && (old & kControlInput) == 0 && ((kWriteLatches >> code) & 1) != 0)
+        takeLatch(code, m_data);
+}
+
+void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
+    m_latch[code] = byte;
+    bool poweringDown = false;
+    switch (code) {
+    case 0x5: m_latch[0x1] = m_latch[0x9] = m_latch[0xD] = 0; break;
+    case 0x6: return; // test points only
+    case 0x7:
+        m_latch[0x3] = m_latch[0xB] = m_latch[0xF] = 0;
+        poweringDown = m_suppliesOn && (byte & kStandby) != 0;
+        m_suppliesOn = (byte & kStandby) == 0;
+        break;
+    default: break;
+    }
+    pinsMayHaveChanged();
+    if (poweringDown) saveChip();
+}
+
+void VirtualBoard::pinsMayHaveChanged() {
+    if (!m_chip) return;
+    SocketPins now;
+    computeSocketPins(m_pins.kind, m_latch, supplies(), now);
+    if (samePins(now, m_pins)) return;
+    m_pins = now;
+    m_chip->pinsChanged(m_pins, platform::clockNanoseconds());
+}
+
+std::uint8_t VirtualBoard::dataRead() {
+    if ((m_control & kControlInput) == 0) return m_data; // the port reads back its own output
+    if ((m_control & 0x0F) == 0x0E) return chipDataPins();
+    return 0xFF; // positions 0x2 and 0xA, or nothing selected
+}
+
+std::uint8_t VirtualBoard::chipDataPins() {
+    const int chipOut = m_chip ? m_chip->dataOut(m_pins, platform::clockNanoseconds()) : -1;
+    if (!m_chip) {
+        SocketPins pins;
+        computeSocketPins(SocketKind::Dip32, m_latch, supplies(), pins);
+        return std::uint8_t(pins.boardDataOrPull());
+    }
+    if (m_pins.boardData >= 0) // both drive: a low wins
+        return std::uint8_t(m_pins.boardData & (chipOut >= 0 ? chipOut : 0xFF));
+    return std::uint8_t(chipOut >= 0 ? chipOut : m_pins.boardDataOrPull());
+}
+
+Supplies VirtualBoard::supplies() const {
+    return m_suppliesOn ? suppliesFromVoltageByte(m_latch[0x3]) : Supplies{};
+}
+
+SocketPins VirtualBoard::socketPins(SocketKind kind) const {
+    SocketPins pins;
+    computeSocketPins(kind, m_latch, supplies(), pins);
+    return pins;
+}
+
+// --- Configuration ---
+
+void VirtualBoard::configure(const BoardConfig& config) {
+    m_configuredByCode = true;
+    apply(config);
+}
+
+void VirtualBoard::apply(const BoardConfig& config) {
+    takeChipOut();
+    m_store = config.store;
+    m_attached = config.attached;
+    if (config.chip.empty() || equalsNoCase(config.chip, "none")) return;
+    std::unique_ptr<ChipModel> chip = makeChipModel(config.chip, config.faults);
+    if (!chip) {
+        std::fprintf(stderr, "virtual board: no part \"%s\" in the catalogue; the socket stays empty\n",
+                     config.chip.c_str());
+        return;
+    }
+    putChipIn(std::move(chip));
+}
+
+void VirtualBoard::insertChip(std::unique_ptr<ChipModel> chip) {
+    m_configuredByCode = true;
+    putChipIn(std::move(chip));
+}
+
+bool VirtualBoard::insertPart(std::string_view part, const ChipFaults& faults) {
+    m_configuredByCode = true;
+    std::unique_ptr<ChipModel> chip = makeChipModel(part, faults);
+    if (!chip) {
+        takeChipOut();
+        return false;
+    }
+    putChipIn(std::move(chip));
+    return true;
+}
+
+std::unique_ptr<ChipModel> VirtualBoard::removeChip() {
+    m_configuredByCode = true;
+    return takeChipOut();
+}
+
+void VirtualBoard::setAttached(bool attached) {
+    m_configuredByCode = true;
+    m_attached = attached;
+}
+
+void VirtualBoard::setStoreFolder(std::string folder) {
+    m_configuredByCode = true;
+    m_store = std::move(folder);
+}
+
+void VirtualBoard::putChipIn(std::unique_ptr<ChipModel> chip) {
+    takeChipOut();
+    m_chip = std::move(chip);
+    if (!m_chip) return;
+    if (!m_store.empty()) {
+        const std::string file = storeFile(m_chip->partNumber());
+        if (std::optional<std::vector<std::uint8_t>> state = readChipState(file)) {
+            if (!m_chip->restoreState(*state))
+                std::fprintf(stderr, "virtual board: %s does not fit a %.*s; the chip starts as made\n",
+                             file.c_str(), int(m_chip->partNumber().size()), m_chip->partNumber().data());
+        }
+    }
+    m_savedState = m_chip->saveState();
+    computeSocketPins(m_chip->socket(), m_latch, supplies(), m_pins);
+    m_chip->pinsChanged(m_pins, platform::clockNanoseconds());
+}
+
+std::unique_ptr<ChipModel> VirtualBoard::takeChipOut() {
+    saveChip();
+    m_savedState.clear();
+    std::unique_ptr<ChipModel> chip = std::move(m_chip);
+    computeSocketPins(SocketKind::Dip32, m_latch, supplies(), m_pins);
+    return chip;
+}
+
+void VirtualBoard::reset() {
+    takeChipOut();
+    m_store.clear();
+    m_attached = true;
+    powerOn();
+    m_configuredByCode = false;
+}
+
+void VirtualBoard::powerOn() {
+    m_data = 0;
+    m_control = 0x0C;
+    m_extControl = 0x15;
+    m_latch = {};
+    m_suppliesOn = false;
+    pinsMayHaveChanged();
+}
+
+// --- Persistence ---
+
+std::string VirtualBoard::storeFile(std::string_view part) const {
+    return m_store.empty() ? std::string() : chipStateFile(m_store, part);
+}
+
+bool VirtualBoard::saveChip() {
+    if (!m_chip || m_store.empty()) return true;
+    std::vector<std::uint8_t> state = m_chip->saveState();
+    if (state == m_savedState) return true;
+    const std::string file = storeFile(m_chip->partNumber());
+    std::string error;
+    if (!writeChipState(m_store, file, state, error)) {
+        std::fprintf(stderr, "virtual board: cannot save %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    m_savedState = std::move(state);
+    return true;
+}
+
+VirtualBoard& board() {
+    static VirtualBoard theBoard;
+    return theBoard;
+}
+
+} // namespace quorvel::sim

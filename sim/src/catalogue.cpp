@@ -1,0 +1,38 @@
+#include <cstdio>
+
+#include "quorvel/sim/chip_model.h"
+#include "text.h"
+
+namespace quorvel::sim {
+namespace {
+// Built on first use: the model files register from their static initialisers.
+std::vector<ChipCatalogueEntry>& entries() {
+    static std::vector<ChipCatalogueEntry> catalogue;
+    return catalogue;
+}
+
+const ChipCatalogueEntry* find(std::string_view part) {
+    for (const ChipCatalogueEntry& entry : entries())
+        if (equalsNoCase(entry.part, part)) return &entry;
+    return nullptr;
+}
+} // namespace
+
+bool registerChipModel(ChipCatalogueEntry entry) {
+    if (entry.part.empty() || !entry.make || find(entry.part)) {
+        std::fprintf(stderr, "virtual board: chip model \"%s\" not registered (empty or twice)\n",
+                     entry.part.c_str());
+        return false;
+    }
+    entries().push_back(std::move(entry));
+    return true;
+}
+
+const std::vector<ChipCatalogueEntry>& chipCatalogue() { return entries(); }
+
+std::unique_ptr<ChipModel> makeChipModel(std::string_view part, const ChipFaults& faults) {
+    const ChipCatalogueEntry* entry = find(part);
+    return entry ? entry->make(faults) : nullptr;
+}
+
+} // namespace quorvel::sim
