@@ -78,7 +78,9 @@ void serviceDelay(std::uint32_t microseconds) {
     platform::Clock& clock = platform::clock();
     const std::uint32_t frequency = static_cast<std::uint32_t>(clock.frequency());
     const std::uint32_t ticksPerMicrosecond = frequency / 1000000u + 1u;
-    const std::uint32_t ticks = ticksPerMicrosecond * microseconds;  // wraps as 32 bits
+    // 64 bits: at 1001 ticks a microsecond a 32-bit product would wrap after
+    // 4.29 s and end a long wait early.
+    const std::uint64_t ticks = std::uint64_t(ticksPerMicrosecond) * microseconds;
     const std::uint64_t start = clock.now();
     clock.waitUntilAfter(start + ticks);
 }

@@ -68,7 +68,8 @@ void closeProgress();
 
 // Busy-waits on platform::clock(): ticks per microsecond =
 // (low 32 bits of the frequency) / 1000000 + 1; returns once the counter is
-// more than ticks x us (a 32-bit product) past its start.
+// more than ticks x us past its start (a 64-bit product, so that long waits
+// on the 1 GHz clock do not wrap).
 void serviceDelay(std::uint32_t microseconds);
 int serviceGetByte(std::uint32_t address);
 int servicePutByte(std::uint32_t address, int value);
