@@ -1,0 +1,126 @@
+// What the editor draws, read back from a grabbed image.
+#include "editor_fixture.h"
+#include "quorvel/hexedit/qt_convert.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::hexedit;
+using quorvel::hexedit::test::ShownEditor;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
+constexpr std::uint32_t kRed = 0x0000FF;   // 0x00BBGGRR
+constexpr std::uint32_t kGreen = 0x00C000;
+
+struct PaintFixture : ::testing::Test {
+    ShownEditor s;
+
+    void SetUp() override
+    {
+        CHexEditBase& e = *s.editor;
+        e.SetAddressDigits(6, false);
+        e.ShowAddress(true, false);
+        e.ShowAscii(true, false);
+        e.SetBytesPerRow(16, false, false);
+        e.SetAddressColors(kWhite, kBlack, false);
+        e.SetHexColors(kWhite, kBlack, false);
+        e.SetAsciiColors(kWhite, kBlack, false);
+        e.SetBackgroundColor(kWhite, false);
+        e.SetHighlightColors(0xFF00FF, kWhite, kRed, true);
+        s.setViewportSize(100 * s.cw, 8 * s.lh + 10);
+    }
+
+    QImage grab() { return s.editor->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The two-digit cell of a byte in the hex column.
+    QRect cell(std::uint32_t offset) const
+    {
+        const HexLayout& l = s.editor->layout();
+        const int row = int(offset / l.rowBytes - l.topRow);
+        return QRect(hexColumnX(l, offset % l.rowBytes), l.dataRect.top + row * l.lineHeight, 2 * l.charWidth,
+                     l.lineHeight);
+    }
+
+    static int countNear(const QImage& img, const QRect& r, const QColor& c, int tolerance = 40)
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance &&
+                    std::abs(p.blue() - c.blue()) <= tolerance)
+                    ++n;
+            }
+        return n;
+    }
+};
+
+TEST_F(PaintFixture, MarkedByteIsDrawnInTheHighlightColour)
+{
+    s.fill(256, 0x88);
+    s.editor->SetMark(5, true, true);
+    const QImage img = grab();
+    EXPECT_GT(countNear(img, cell(5), colorFromRef(kRed)), 4);
+    EXPECT_EQ(countNear(img, cell(4), colorFromRef(kRed)), 0);
+    EXPECT_EQ(countNear(img, cell(6), colorFromRef(kRed)), 0);
+    EXPECT_GT(countNear(img, cell(4), colorFromRef(kBlack)), 4);
+
+    // A new highlight colour applies at the next paint.
+    s.editor->SetHighlightColors(0xFF00FF, kWhite, kGreen, true);
+    const QImage again = grab();
+    EXPECT_GT(countNear(again, cell(5), colorFromRef(kGreen)), 4);
+    EXPECT_EQ(countNear(again, cell(5), colorFromRef(kRed)), 0);
+}
+
+TEST_F(PaintFixture, SelectedBytesShowTheSelectionColoursEvenWhenMarked)
+{
+    s.fill(256, 0x88);
+    s.editor->SetMark(9, true, false);
+    s.editor->SetSelection(8, 9, false, true);
+    const QImage img = grab();
+    const QColor back = s.editor->selectionBackground(s.editor->hasFocus());
+    ASSERT_NE(back, colorFromRef(kWhite));
+    const QRect selected = cell(8).adjusted(0, 1, 0, 0);
+    // Mostly selection background (the digits cover a little of it).
+    EXPECT_GT(countNear(img, selected, back, 8), selected.width() * selected.height() / 2);
+    EXPECT_EQ(countNear(img, cell(9), colorFromRef(kRed)), 0);
+    EXPECT_EQ(countNear(img, cell(7), back, 8), 0);
+    EXPECT_EQ(countNear(img, cell(10), back, 8), 0);
+}
+
+TEST_F(PaintFixture, LastPartialRowStandsUnderTheRowsAbove)
+{
+    s.fill(20, 0x5A); // row 1 holds 4 bytes
+    s.editor->SetCaret(10, true); // a caret (with focus) stays out of the compared cells
+    const QImage img = grab();
+    for (std::uint32_t column = 0; column < 4; ++column) {
+        const QImage above = img.copy(cell(column));
+        const QImage below = img.copy(cell(16 + column));
+        EXPECT_EQ(above, below) << "column " << column;
+        EXPECT_GT(countNear(below, below.rect(), colorFromRef(kBlack)), 4);
+    }
+    // Nothing is drawn after the last byte.
+    EXPECT_EQ(countNear(img, cell(20), colorFromRef(kBlack)), 0);
+}
+
+TEST_F(PaintFixture, AddressAndAsciiColumnsAreDrawn)
+{
+    s.editor->SetAddressColors(kWhite, kRed, false);
+    s.editor->SetAsciiColors(kWhite, kGreen, false);
+    s.fill(64, 0x41);
+    const QImage img = grab();
+    const HexLayout& l = s.editor->layout();
+    const QRect addr(l.dataRect.left, l.dataRect.top + l.lineHeight, 6 * l.charWidth, l.lineHeight);
+    const QRect ascii(l.dataRect.left + l.asciiX, l.dataRect.top, l.asciiWidth, l.lineHeight);
+    EXPECT_GT(countNear(img, addr, colorFromRef(kRed)), 4);
+    EXPECT_GT(countNear(img, ascii, colorFromRef(kGreen)), 4);
+    // Only the rows in view: row 4 and below of a 4-row image stay empty.
+    const QRect belowImage(l.dataRect.left, l.dataRect.top + 4 * l.lineHeight, l.dataRect.width(), l.lineHeight);
+    EXPECT_EQ(countNear(img, belowImage, colorFromRef(kBlack)), 0);
+    EXPECT_EQ(countNear(img, belowImage, colorFromRef(kRed)), 0);
+}
+
+} // namespace
