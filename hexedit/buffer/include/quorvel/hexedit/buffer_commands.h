@@ -1,0 +1,27 @@
+// The Buffer menu's commands (32778 Fill, 32779 Xor, 32780 Swap, 32781 Check
+// sum, 32797 CRC32, 32798 MD5) for the main frame to call. Each takes the image
+// owner and the ControlBlock's chip size explicitly; none touches marks,
+// selection or caret.
+#pragma once
+
+#include <cstdint>
+
+#include "quorvel/host/services.h"
+
+class QWidget;
+
+namespace quorvel::hexedit {
+
+// The "Buffer" dialog with label "Fill", then every byte := value. False on Cancel.
+bool runFillBuffer(QWidget* parent, host::ImageOwner& image, std::uint32_t size);
+// The same with label "Xor"; every byte ^= value.
+bool runXorBuffer(QWidget* parent, host::ImageOwner& image, std::uint32_t size);
+void runSwapBytes(host::ImageOwner& image, std::uint32_t size);
+// "%04X" in the host's message box (caption "Quorvel", OK).
+void showCheckSum(host::ImageOwner& image, std::uint32_t size);
+// "%08X" in a box owned by parent with caption "CRC32".
+void showCrc32(QWidget* parent, host::ImageOwner& image, std::uint32_t size);
+// 32 hex digits in a box owned by parent with caption "MD5".
+void showMd5(QWidget* parent, host::ImageOwner& image, std::uint32_t size);
+
+}  // namespace quorvel::hexedit
