@@ -1,0 +1,185 @@
+// The EPROM model: read with /CE and /OE low and Vcc present; program pulses
+// that only clear bits, only with Vpp in range on the part's Vpp pin and a
+// pulse at least as long as its minimum; the identifier with Vid on A9; for
+// Winbond parts the electrical erase. Faults: stuck bits, weak bytes, a part
+// that never erases (or needs several pulses).
+#include "eprom_model.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace quorvel::sim {
+namespace {
+
+constexpr Tenths kVccMin = 40, kVccAbsMax = 70;
+constexpr Tenths kVidMin = 115, kVidMax = 130;      // 12 V +- 0.5 V, a little slack upward
+constexpr Tenths kEraseMin = 135, kEraseMax = 145;  // 14 V on Vpp and on A9
+constexpr Tenths kA9AbsMax = 135;                   // parts without an erase mode
+constexpr std::uint64_t kNsPerUs = 1000;
+constexpr std::uint64_t kErasePulseMinNs = 100000 * kNsPerUs;
+
+class EpromModel final : public ChipModel {
+public:
+    EpromModel(const EpromPart& part, const ChipFaults& faults)
+        : m_part(part), m_faults(faults), m_cells(part.size, 0xFF),
+          m_addressBits(unsigned(std::countr_zero(part.size))) {}
+
+    std::string_view partNumber() const override { return m_part.part; }
+    SocketKind socket() const override { return SocketKind::Dip32; }
+
+    void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) override {
+        if (!powered(pins)) {
+            endPulse(nowNs);
+            endErase(nowNs);
+            m_warned = false; // the operation is over; the next one may warn again
+            return;
+        }
+        checkLimits(pins);
+        const std::uint32_t address = addressOn(pins);
+        const int data = pins.boardDataOrPull();
+
+        const bool programming = programCondition(pins);
+        if (m_pulseActive && (!programming || address != m_pulseAddress || data != m_pulseData)) endPulse(nowNs);
+        if (programming && !m_pulseActive) {
+            m_pulseActive = true;
+            m_pulseStartNs = nowNs;
+            m_pulseAddress = address;
+            m_pulseData = data;
+        }
+
+        const bool erasing = eraseCondition(pins);
+        if (m_eraseActive && !erasing) endErase(nowNs);
+        if (erasing && !m_eraseActive) {
+            m_eraseActive = true;
+            m_eraseStartNs = nowNs;
+        }
+    }
+
+    int dataOut(const SocketPins& pins, std::uint64_t) override {
+        if (!powered(pins) || high(pins, m_part.ce) || high(pins, m_part.oe)) return -1;
+        const std::uint32_t address = addressOn(pins);
+        if (m_part.hasId && inRange(volts(pins, a9Pin()), kVidMin, kVidMax))
+            return (address & 1) ? m_part.device : m_part.manufacturer;
+        return m_cells[address];
+    }
+
+    std::vector<std::uint8_t> saveState() const override { return m_cells; }
+    bool restoreState(const std::vector<std::uint8_t>& state) override {
+        if (state.size() != m_cells.size()) return false;
+        m_cells = state;
+        return true;
+    }
+
+private:
+    int socketPin(int packagePin) const { return dip32SocketPin(m_part.packagePins, packagePin); }
+    Tenths volts(const SocketPins& pins, int packagePin) const { return pins.at(socketPin(packagePin)); }
+    bool high(const SocketPins& pins, int packagePin) const { return pins.high(socketPin(packagePin)); }
+    bool low(const SocketPins& pins, int packagePin) const { return !high(pins, packagePin); }
+    static bool inRange(Tenths v, Tenths lo, Tenths hi) { return v >= lo && v <= hi; }
+    int a9Pin() const { return m_part.addressPins[9]; }
+
+    bool powered(const SocketPins& pins) const { return volts(pins, m_part.vcc) >= kVccMin; }
+
+    std::uint32_t addressOn(const SocketPins& pins) const {
+        std::uint32_t address = 0;
+        for (unsigned bit = 0; bit < m_addressBits; ++bit)
+            if (high(pins, m_part.addressPins[bit])) address |= 1u << bit;
+        return address;
+    }
+
+    bool programCondition(const SocketPins& pins) const {
+        if (!inRange(volts(pins, m_part.vpp), m_part.vppMin, m_part.vppMax)) return false;
+        switch (m_part.strobe) {
+        case EpromStrobe::CeLow: return low(pins, m_part.ce) && high(pins, m_part.oe);
+        case EpromStrobe::PgmLow: return low(pins, m_part.ce) && high(pins, m_part.oe) && low(pins, m_part.pgm);
+        case EpromStrobe::CeHigh: return high(pins, m_part.ce) && high(pins, m_part.oe);
+        }
+        return false;
+    }
+
+    bool eraseCondition(const SocketPins& pins) const {
+        if (!m_part.erasable) return false;
+        return inRange(volts(pins, m_part.vpp), kEraseMin, kEraseMax) &&
+               inRange(volts(pins, a9Pin()), kEraseMin, kEraseMax) && low(pins, m_part.ce) &&
+               high(pins, m_part.oe) && (m_part.pgm == 0 || low(pins, m_part.pgm));
+    }
+
+    void endPulse(std::uint64_t nowNs) {
+        if (!m_pulseActive) return;
+        m_pulseActive = false;
+        const std::uint64_t lengthNs = nowNs - m_pulseStartNs;
+        if (lengthNs > std::uint64_t(m_part.pulseWarnUs) * kNsPerUs)
+            warnOnce("program pulse of %llu us, far beyond the datasheet's", (unsigned long long)(lengthNs / kNsPerUs));
+        if (lengthNs < std::uint64_t(m_part.pulseMinUs) * kNsPerUs) return; // too short to program
+        const std::uint32_t a = m_pulseAddress;
+        unsigned& given = m_pulsesGiven[a];
+        ++given;
+        auto weak = m_faults.pulsesNeeded.find(a);
+        if (weak != m_faults.pulsesNeeded.end() && given < weak->second) return;
+        std::uint8_t keep = 0;
+        if (auto stuck = m_faults.stuckHigh.find(a); stuck != m_faults.stuckHigh.end()) keep = stuck->second;
+        m_cells[a] &= std::uint8_t(m_pulseData | keep); // a pulse only ever clears bits
+    }
+
+    void endErase(std::uint64_t nowNs) {
+        if (!m_eraseActive) return;
+        m_eraseActive = false;
+        if (nowNs - m_eraseStartNs < kErasePulseMinNs || m_faults.neverErases) return;
+        const unsigned passes = m_faults.erasePasses ? m_faults.erasePasses : 1;
+        ++m_erasePulses;
+        // A part that needs several pulses comes clean from address 0 upward.
+        const std::uint64_t clean = std::min<std::uint64_t>(m_cells.size(), m_cells.size() * m_erasePulses / passes);
+        for (std::uint64_t a = 0; a < clean; ++a) m_cells[a] = 0xFF;
+        if (clean == m_cells.size()) {
+            m_erasePulses = 0;
+            m_pulsesGiven.clear(); // a fresh array: weak bytes are weak again
+        }
+    }
+
+    void checkLimits(const SocketPins& pins) {
+        if (volts(pins, m_part.vcc) > kVccAbsMax) warnOnce("Vcc above 7 V");
+        if (volts(pins, m_part.vpp) > m_part.vppMax + 10 && !(m_part.erasable && volts(pins, m_part.vpp) <= kEraseMax))
+            warnOnce("Vpp of %u.%u V on its Vpp pin, beyond the datasheet's", volts(pins, m_part.vpp) / 10,
+                     volts(pins, m_part.vpp) % 10);
+        if (!m_part.erasable && volts(pins, a9Pin()) > kA9AbsMax) warnOnce("more than 13.5 V on A9");
+    }
+
+    template <typename... Args>
+    void warnOnce(const char* format, Args... args) {
+        if (m_warned) return;
+        m_warned = true;
+        std::fprintf(stderr, "virtual %s: ", m_part.part);
+        if constexpr (sizeof...(Args) == 0)
+            std::fputs(format, stderr);
+        else
+            std::fprintf(stderr, format, args...);
+        std::fputc('\n', stderr);
+    }
+
+    const EpromPart& m_part;
+    ChipFaults m_faults;
+    std::vector<std::uint8_t> m_cells;
+    unsigned m_addressBits;
+    std::map<std::uint32_t, unsigned> m_pulsesGiven;
+
+    bool m_pulseActive = false;
+    std::uint64_t m_pulseStartNs = 0;
+    std::uint32_t m_pulseAddress = 0;
+    int m_pulseData = 0xFF;
+
+    bool m_eraseActive = false;
+    std::uint64_t m_eraseStartNs = 0;
+    unsigned m_erasePulses = 0;
+    bool m_warned = false;
+};
+
+} // namespace
+
+std::unique_ptr<ChipModel> makeEpromModel(const EpromPart& part, const ChipFaults& faults) {
+    return std::make_unique<EpromModel>(part, faults);
+}
+
+} // namespace quorvel::sim
