@@ -1,0 +1,65 @@
+// Command, pane, bar and control ids of the main window. The numbers are the
+// program's resource ids; every QAction keeps its id.
+#pragma once
+
+namespace quorvel::resources {
+
+enum CommandId : int {
+    kIdFileOpen = 57601,
+    kIdFileSaveAsStandard = 57604, // the platform's standard "Save As" command: F2
+    kIdFileSaveAs = 32776,
+    kIdFileOpenBlock = 32775,
+    kIdFileSaveBlock = 32774,
+    kIdAppExit = 57665,
+    kIdEditUndo = 57643,
+    kIdEditCut = 57635,
+    kIdEditCopy = 57634,
+    kIdEditPaste = 57637,
+    kIdEditSelectAll = 57642,
+    kIdSettings = 32773,
+    kIdViewToolbar = 59392,
+    kIdViewStatusBar = 59393,
+    kIdBufferFill = 32778,
+    kIdBufferXor = 32779,
+    kIdBufferSwap = 32780,
+    kIdBufferChecksum = 32781,
+    kIdBufferCrc32 = 32797,
+    kIdBufferMd5 = 32798,
+    kIdDeviceRead = 32782,
+    kIdDeviceWrite = 32783,
+    kIdDeviceCompare = 32784,
+    kIdDeviceBlank = 32785,
+    kIdDeviceErase = 32786,
+    kIdDeviceReadId = 32787,
+    kIdDeviceTest = 32788,
+    kIdDeviceLock = 32789,
+    kIdDeviceUnlock = 32790,
+    kIdOptionsGeneral = 32791,
+    kIdOptionsDevice = 32792,
+    kIdOptionsAdvanced = 32793,
+    kIdOptionsSave = 32794,
+    kIdAppAbout = 57664,
+};
+
+enum PaneId : int {
+    kPaneMessage = 0,
+    kPaneAddress = 61209,
+    kPaneChip = 61204,
+    kPaneSize = 61205,
+    kPaneVcc = 61207,
+    kPaneVpp = 61206,
+    kPaneVid = 61208,
+};
+
+enum ControlId : int {
+    kModuleCombo = 1002,
+    kChipCombo = 1003,
+    kEditorId = 59648, // 0xE900: the frame's first view pane
+    kToolBarId = 59392,
+    kStatusBarId = 59393,
+    kReBarId = 59396,
+    kDialogBarId = 59397,
+    kResourceId = 128, // menu, accelerators, toolbar, icon, dialog bar template
+};
+
+} // namespace quorvel::resources
