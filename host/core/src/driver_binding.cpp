@@ -45,8 +45,9 @@ void DriverBinding::release(ControlBlock& cb) {
 bool DriverBinding::bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb) {
     release(cb);
 
-    platform::DynamicLibrary library(path);
-    if (!library.isOpen()) {
+    // dlopen("") would hand back the program itself.
+    platform::DynamicLibrary library;
+    if (path.empty() || !library.open(path)) {
         platform::messageBox("Can't load driver: " + path, QV_MB_OK);
         return false;
     }

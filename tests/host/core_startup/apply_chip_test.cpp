@@ -1,0 +1,86 @@
+// Making a chip current: ControlBlock fields, a blank image, command 1 and
+// the option values, in that order.
+#include <gtest/gtest.h>
+
+#include "host_bed.h"
+
+namespace {
+
+using namespace quorvel::host;
+using namespace quorvel::testing;
+
+class ApplyChip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bed.module->publishOptions = true;
+        bed.module->emptyval = 0x1A5;
+        bed.startHost();
+    }
+    Host& host() { return *bed.host; }
+    const OptionDescriptor& option(const char* name) {
+        for (const OptionDescriptor* o = host().cb().options; o->kind; ++o)
+            if (std::string(o->name) == name) return *o;
+        throw std::runtime_error(name);
+    }
+    HostBed bed;
+};
+
+TEST_F(ApplyChip, WritesTheChipIntoTheControlBlockBeforeCommandOne) {
+    ASSERT_NE(host().findChip("FIX256"), nullptr);
+    host().applyChip(*host().chips().chipAt(1), true);
+    const ControlBlock& cb = host().cb();
+    EXPECT_EQ(cb.size, 32768u);
+    EXPECT_EQ(cb.vcc, 50);
+    EXPECT_EQ(cb.vpp, 125);
+    EXPECT_EQ(cb.vid, 120);
+    EXPECT_EQ(cb.wralg, 0);
+    const int last = bed.module->calls - 1;
+    EXPECT_EQ(bed.module->commands[last], QV_CMD_SELECT);
+    EXPECT_EQ(bed.module->sizeAtCall[last], 32768u);
+    EXPECT_EQ(bed.module->wralgAtCall[last], 0);
+}
+
+TEST_F(ApplyChip, BuildsABlankImageOfTheLowByteOfEmptyval) {
+    bed.image.resetImage(4, 0x00);
+    bed.image.setMark(1, true);
+    host().applyChip(*host().chips().chipAt(1));
+    EXPECT_EQ(bed.image.bytes(), std::vector<std::uint8_t>(32768, 0xA5));
+    EXPECT_EQ(bed.image.markCount(), 0u);
+}
+
+TEST_F(ApplyChip, AZeroVccBecomesFiveVoltsWhileZeroVppAndVidStay) {
+    host().applyChip(*host().chips().chipAt(2));
+    EXPECT_EQ(host().cb().vcc, 50);
+    EXPECT_EQ(host().cb().vpp, 0);
+    EXPECT_EQ(host().cb().vid, 0);
+    EXPECT_EQ(host().cb().wralg, 255);  // no alguse
+}
+
+TEST_F(ApplyChip, FillsTheOptionValuesFromTheChipsAlgorithm) {
+    host().applyChip(*host().chips().chipAt(1), true);  // alguse=1: "Fast"
+    EXPECT_EQ(option("DTpw").value, 25);
+    EXPECT_EQ(option("WrAlg").value, 0);
+    host().applyChip(*host().chips().chipAt(2));  // no alguse: the module defaults
+    EXPECT_EQ(option("DTpw").value, kFixturePulseDefault);
+    EXPECT_EQ(option("WrAlg").value, 255);
+}
+
+TEST_F(ApplyChip, FindChipIgnoresCaseAndTakesTheLastMatch) {
+    const ChipEntry* chip = host().findChip("fix256");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->size, 1024u);  // the third entry, "fix256", replaces "FIX256"
+    EXPECT_EQ(host().findChip("novcc"), host().chips().chipAt(2));
+    EXPECT_EQ(host().findChip("27C256"), nullptr);
+}
+
+TEST(ApplyChipWithoutModule, SetsTheFieldsButSendsNothing) {
+    HostBed bed;
+    Host& host = bed.makeHost(fixtureIni());
+    host.chips().parse("chip=A\nsize=2K\n");
+    host.applyChip(*host.chips().chipAt(1));
+    EXPECT_EQ(host.cb().size, 2048u);
+    EXPECT_EQ(bed.image.imageSize(), 2048u);
+    EXPECT_EQ(bed.module->calls, 0);
+}
+
+} // namespace
