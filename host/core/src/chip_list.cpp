@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "quorvel/host/cfg_tokenizer.h"
 #include "quorvel/platform/file_lookup.h"
@@ -21,8 +22,7 @@ bool isSectionKey(std::string_view key) {
     return cfgKeyEquals(key, "chip") || cfgKeyEquals(key, "algdef");
 }
 
-// The whole file as text with CR LF turned into LF; false when it is not a
-// regular file that can be read.
+// The whole file; false when it is not a regular file that can be read.
 bool readTextFile(const std::string& path, std::string& text) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
@@ -39,12 +39,17 @@ bool readTextFile(const std::string& path, std::string& text) {
         raw.append(buffer, std::size_t(n));
     }
     ::close(fd);
-    if (!ok) return false;
-    text.clear();
+    if (ok) text = std::move(raw);
+    return ok;
+}
+
+// The text as a text-mode read gives it: CR LF becomes LF.
+std::string withLineFeeds(std::string_view raw) {
+    std::string text;
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i)
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text.push_back(raw[i]);
-    return true;
+    return text;
 }
 
 // One parsing run over the text of a file.
@@ -194,7 +199,8 @@ bool ChipList::load(const std::string& moduledir, const std::string& name) {
 void ChipList::parse(std::string_view text) {
     m_chips.clear();
     m_algDefs.clear();
-    Parser(text, m_chips, m_algDefs).run();
+    const std::string lines = withLineFeeds(text);
+    Parser(lines, m_chips, m_algDefs).run();
 }
 
 const ChipEntry* ChipList::chipAt(unsigned n) const {

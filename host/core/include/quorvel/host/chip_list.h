@@ -47,7 +47,8 @@ public:
     // both lists as they were and returns false.
     bool load(const std::string& moduledir, const std::string& name);
 
-    // Replaces both lists by what the text defines; parsing stops quietly at
+    // Replaces both lists by what the text defines (CR LF counts as LF, the
+    // text ends at its first NUL); parsing stops quietly at
     // the first thing it does not understand, keeping what it built so far.
     // The module defaults are not touched.
     void parse(std::string_view text);

@@ -1,0 +1,102 @@
+// What one chip section yields: the examples of the chip list format.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quorvel/host/chip_list.h"
+
+namespace {
+
+using namespace quorvel::host;
+
+struct ChipCase {
+    const char* what;
+    std::string text;
+    const char* name;
+    std::uint32_t size;
+    std::uint8_t width;
+    std::uint16_t vcc;
+    std::uint16_t vpp;
+    std::uint16_t vid;
+    std::uint8_t wralg;
+};
+
+const ChipCase kChipCases[] = {
+    {"defaults", "chip=27C64\n", "27C64", 0, 8, 50, 120, 120, 255},
+    {"K suffix", "chip=A\nsize=32K\n", "A", 32768, 8, 50, 120, 120, 255},
+    {"k suffix", "chip=A\nsize=4k\n", "A", 4096, 8, 50, 120, 120, 255},
+    {"M suffix", "chip=A\nsize=2M\n", "A", 2097152, 8, 50, 120, 120, 255},
+    {"m suffix", "chip=A\nsize=1m\n", "A", 1048576, 8, 50, 120, 120, 255},
+    {"words of 16 bits", "chip=A\nsize=65536x16\n", "A", 131072, 16, 50, 120, 120, 255},
+    {"words of 12 bits", "chip=A\nsize=1024x12\n", "A", 2048, 12, 50, 120, 120, 255},
+    {"K takes no width", "chip=A\nsize=32Kx16\n", "A", 32768, 8, 50, 120, 120, 255},
+    {"width 0", "chip=A\nsize=1024x0\n", "A", 0, 0, 50, 120, 120, 255},
+    {"hexadecimal size", "chip=A\nsize=0x8000\n", "A", 32768, 8, 50, 120, 120, 255},
+    {"octal size", "chip=A\nsize=010\n", "A", 8, 8, 50, 120, 120, 255},
+    {"hexadecimal voltage", "chip=A\nvcc=0x32\n", "A", 0, 8, 50, 120, 120, 255},
+    {"voltages", "chip=A\nvcc=60\nvpp=125\nvid=0\n", "A", 0, 8, 60, 125, 0, 255},
+    {"voltage kept in 16 bits", "chip=A\nvcc=-5\nvpp=65586\n", "A", 0, 8, 65531, 50, 120, 255},
+    {"alguse 2 selects the second algdef", "chip=A\nalguse=2\n", "A", 0, 8, 50, 120, 120, 1},
+    {"alguse 1", "chip=A\nalguse=1,3\n", "A", 0, 8, 50, 120, 120, 0},
+    {"keys without regard to case", "CHIP=A\nSize=1K\nVCC=33\nAlgUse=3\n", "A", 1024, 8, 33, 120, 120, 2},
+    {"comment line before a key", "chip=A\n; the size\nsize=32K\n", "A", 32768, 8, 50, 120, 120, 255},
+    {"comment after the name is part of it", "chip=27C256 ; the big one\n", "27C256 ; the bi", 0, 8, 50, 120, 120, 255},
+    {"unknown key changes nothing", "chip=A\nsize=1K\nfoo=3K\n", "A", 1024, 8, 50, 120, 120, 255},
+    {"blank before = makes another key", "chip=A\nsize =32K\n", "A", 0, 8, 50, 120, 120, 255},
+    {"line without = runs into the next key", "chip=A\nbogus\nvcc=60\n", "A", 0, 8, 50, 120, 120, 255},
+    {"empty value takes the next line", "chip=A\nmfr=\nsize=32K\n", "A", 0, 8, 50, 120, 120, 255},
+    {"no final newline", "chip=A\nsize=32K", "A", 32768, 8, 50, 120, 120, 255},
+    {"CR LF read as LF", "chip=A\r\nsize=2K\r\n", "A", 2048, 8, 50, 120, 120, 255},
+    {"name cut to 15", "chip=ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", "ABCDEFGHIJKLMNO", 0, 8, 50, 120, 120, 255},
+    {"later key wins", "chip=A\nsize=1K\nsize=2K\n", "A", 2048, 8, 50, 120, 120, 255},
+    {"size wraps at 32 bits", "chip=A\nsize=4194304K\n", "A", 0, 8, 50, 120, 120, 255},
+    {"token over 1023 characters is cut", "chip=A\nsize=" + std::string(1023, '0') + "77\n", "A", 0, 8, 50, 120, 120, 255},
+    {"high bytes in front of a token are skipped", "\xC4\xD6" "chip=\xE9Z\xE9\n", "Z\xE9", 0, 8, 50, 120, 120, 255},
+};
+
+TEST(ChipSection, Examples) {
+    for (const ChipCase& c : kChipCases) {
+        SCOPED_TRACE(c.what);
+        ChipList list;
+        list.parse(c.text);
+        ASSERT_EQ(list.chipCount(), 1u);
+        const ChipEntry& chip = *list.chipAt(1);
+        EXPECT_EQ(chip.name, c.name);
+        EXPECT_EQ(chip.size, c.size);
+        EXPECT_EQ(chip.width, c.width);
+        EXPECT_EQ(chip.vcc, c.vcc);
+        EXPECT_EQ(chip.vpp, c.vpp);
+        EXPECT_EQ(chip.vid, c.vid);
+        EXPECT_EQ(wralgFor(chip), c.wralg);
+    }
+}
+
+TEST(ChipSection, AlgUseListsOneDigitNumbers) {
+    const struct {
+        const char* value;
+        std::array<std::uint8_t, 9> alguse;
+    } cases[] = {
+        {"1,3", {1, 3}},
+        {"2", {2}},
+        {"1,2,3,4,5,6,7,8,9,1,2", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"12,3", {12, 0}},      // two places on from "12" is ","
+        {"1,", {1}},            // nothing two places on
+        {"1;2", {1, 2}},        // any one character separates
+        {"258", {2, 8}},        // 258 kept in 8 bits, then "8"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ChipList list;
+        list.parse(std::string("chip=A\nalguse=") + c.value + "\n");
+        ASSERT_EQ(list.chipCount(), 1u);
+        EXPECT_EQ(list.chipAt(1)->alguse, c.alguse);
+    }
+}
+
+TEST(ChipSection, Manufacturer) {
+    ChipList list;
+    list.parse("chip=A\nmfr=Advanced Micro Devices\n");
+    EXPECT_EQ(list.chipAt(1)->mfr, "Advanced Micro ");
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Whole files: sections, order, lookups, loading from the module folder and
+// bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "quorvel/host/chip_list.h"
+#include "quorvel/platform/message_box.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace quorvel::host;
+using quorvel::platform::ScopedMessageBoxService;
+using quorvel::platform::ScriptedMessageBoxes;
+using quorvel::testing::TempFolder;
+
+std::vector<std::string> chipNames(const ChipList& list) {
+    std::vector<std::string> names;
+    for (unsigned n = 1; n <= list.chipCount(); ++n) names.push_back(list.chipAt(n)->name);
+    return names;
+}
+
+std::vector<std::string> algDefNames(const ChipList& list) {
+    std::vector<std::string> names;
+    for (unsigned n = 1; n <= list.algDefCount(); ++n) names.push_back(list.algDefAt(n)->name);
+    return names;
+}
+
+TEST(ChipListParse, WhereParsingStops) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> chips;
+        std::vector<std::string> algdefs;
+    } cases[] = {
+        {"empty file", "", {}, {}},
+        {"only blanks and comments", "\r\n; nothing\n\t\n", {}, {}},
+        {"sections in any order", "algdef=X\nchip=A\nalgdef=Y\nchip=B\n", {"A", "B"}, {"X", "Y"}},
+        {"blank before = in the first key", "chip =A\nchip=B\n", {}, {}},
+        {"unknown first key", "size=32K\nchip=A\n", {}, {}},
+        {"garbage", "\x01\x02garbage\x7f!!\nchip=A\n", {}, {}},
+        {"key without = at the end keeps what was built", "chip=A\nchip=B\nsize", {"A", "B"}, {}},
+        {"section key without =", "chip=A\nchip", {"A", ""}, {}},
+        {"NUL ends the text", std::string("chip=A\nchip=B\0chip=C\n", 21), {"A", "B"}, {}},
+        {"algdef key without = at the end", "algdef=X\nTpw", {}, {"X"}},
+        {"chip and algdef in other case", "CHIP=A\nAlgDef=X\nChIp=B\n", {"A", "B"}, {"X"}},
+        {"long key inside a section is passed over",
+         "chip=A\n" + std::string(5000, 'k') + "=1\nchip=B\n", {"A", "B"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChipList list;
+        list.parse(c.text);
+        EXPECT_EQ(chipNames(list), c.chips);
+        EXPECT_EQ(algDefNames(list), c.algdefs);
+    }
+}
+
+TEST(ChipListParse, LookupsCountInFileOrder) {
+    ChipList list;
+    list.parse("chip=FIRST\nsize=1K\nchip=SECOND\nchip=LAST\nalgdef=X\nalgdef=Y\n");
+    ASSERT_EQ(list.chipCount(), 3u);
+    EXPECT_EQ(list.chipAt(1)->name, "FIRST");
+    EXPECT_EQ(list.chipAt(1)->size, 1024u);
+    EXPECT_EQ(list.chipAt(list.chipCount())->name, "LAST");
+    EXPECT_EQ(list.chipAt(0), nullptr);
+    EXPECT_EQ(list.chipAt(4), nullptr);
+    EXPECT_EQ(list.algDefAt(1)->name, "X");
+    EXPECT_EQ(list.algDefAt(2)->name, "Y");
+    EXPECT_EQ(list.algDefAt(0), nullptr);
+    EXPECT_EQ(list.algDefAt(3), nullptr);
+    EXPECT_EQ(list.algDefAt(255), nullptr);
+    EXPECT_EQ(list.algDefAt(257), nullptr);
+    EXPECT_EQ(list.algDefAt(256), &list.moduleDefaults());
+}
+
+TEST(ChipListParse, ModuleDefaultsExistWithoutAnyAlgdef) {
+    ChipList list;
+    list.parse("chip=A\n");
+    ASSERT_NE(list.algDefAt(256), nullptr);
+    EXPECT_EQ(list.algDefAt(256)->name, "");
+    EXPECT_TRUE(list.algDefAt(256)->params.empty());
+}
+
+TEST(ChipListParse, AlgdefParameters) {
+    ChipList list;
+    list.parse(
+        "algdef=Fast\nTpw=100\nRetry=25\nVpp=1K\nBig=2m\nneg=-3\nTpw=200\n"
+        "ABCDEFGHIJKLMNOPQRS=7\n"
+        "algdef=Empty\n"
+        "chip=A\n");
+    ASSERT_EQ(list.algDefCount(), 2u);
+    const AlgDef& fast = *list.algDefAt(1);
+    ASSERT_EQ(fast.params.size(), 7u);
+    EXPECT_EQ(fast.find("TPW")->value, 200); // the later value of a name given twice
+    EXPECT_EQ(fast.find("retry")->value, 25);
+    EXPECT_EQ(fast.find("Vpp")->value, 1024);
+    EXPECT_EQ(fast.find("Big")->value, 2097152);
+    EXPECT_EQ(fast.find("neg")->value, -3);
+    EXPECT_EQ(fast.find("ABCDEFGHIJKLMNO")->value, 7); // key cut to 15
+    EXPECT_EQ(fast.find("missing"), nullptr);
+    EXPECT_TRUE(list.algDefAt(2)->params.empty());
+    EXPECT_EQ(list.chipCount(), 1u);
+}
+
+TEST(ChipListParse, BadBytesNeverCrash) {
+    std::string noise;
+    unsigned seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const char pick[] = {'=', '\n', ';', 'c', 'h', 'i', 'p', 'x', 'K', '0', '\0', '\xff', ' '};
+        noise.push_back(pick[(seed >> 16) % sizeof pick]);
+    }
+    for (const std::string& text : {noise, "chip=A\n" + noise, "algdef=X\n" + noise}) {
+        ChipList list;
+        list.parse(text);
+        for (unsigned n = 1; n <= list.chipCount(); ++n) EXPECT_LE(list.chipAt(n)->name.size(), 15u);
+    }
+}
+
+TEST(ChipListParse, TenMegabyteLine) {
+    const std::string line(10 * 1024 * 1024, 'A');
+    ChipList list;
+    list.parse("chip=" + line + "\nsize=" + line + "\nchip=B\nsize=1K\nalgdef=" + line);
+    ASSERT_EQ(list.chipCount(), 2u);
+    EXPECT_EQ(list.chipAt(1)->name, std::string(15, 'A'));
+    EXPECT_EQ(list.chipAt(1)->size, 0u);
+    EXPECT_EQ(list.chipAt(2)->size, 1024u);
+    EXPECT_EQ(list.algDefAt(1)->name, std::string(15, 'A'));
+}
+
+struct ChipListLoad : ::testing::Test {
+    TempFolder folder;
+    ScriptedMessageBoxes boxes;
+    ScopedMessageBoxService installed{&boxes};
+    ChipList list;
+};
+
+TEST_F(ChipListLoad, ReadsTheModulesFileWithoutRegardToCase) {
+    folder.write("modules/uveprom.cfg", "chip=27C64\r\nsize=8K\r\n");
+    EXPECT_TRUE(list.load(folder.file("modules"), "UVEPROM"));
+    ASSERT_EQ(list.chipCount(), 1u);
+    EXPECT_EQ(list.chipAt(1)->name, "27C64");
+    EXPECT_EQ(list.chipAt(1)->size, 8192u);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(ChipListLoad, SecondFileReplacesBothLists) {
+    folder.write("m/A.cfg", "chip=A1\nchip=A2\nalgdef=AX\n");
+    folder.write("m/B.cfg", "chip=B1\n");
+    ASSERT_TRUE(list.load(folder.file("m"), "A"));
+    ASSERT_TRUE(list.load(folder.file("m"), "B"));
+    EXPECT_EQ(chipNames(list), std::vector<std::string>{"B1"});
+    EXPECT_EQ(list.algDefCount(), 0u);
+}
+
+TEST_F(ChipListLoad, MissingFileWarnsAndKeepsTheLists) {
+    folder.write("m/A.cfg", "chip=A1\nalgdef=AX\n");
+    ASSERT_TRUE(list.load(folder.file("m"), "A"));
+    EXPECT_FALSE(list.load(folder.file("m"), "NONE"));
+    EXPECT_EQ(chipNames(list), std::vector<std::string>{"A1"});
+    EXPECT_EQ(algDefNames(list), std::vector<std::string>{"AX"});
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Check ModuleDirectry in *.ini file (" + folder.file("m") + ")"});
+}
+
+TEST_F(ChipListLoad, DirectoryInPlaceOfTheFileCountsAsMissing) {
+    std::filesystem::create_directories(folder.file("m/TEST.cfg"));
+    EXPECT_FALSE(list.load(folder.file("m"), "TEST"));
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(list.chipCount(), 0u);
+}
+
+TEST_F(ChipListLoad, MissingModuleFolder) {
+    EXPECT_FALSE(list.load(folder.file("nowhere"), "TEST"));
+    EXPECT_EQ(boxes.count(), 1u);
+}
+
+TEST_F(ChipListLoad, EmptyFileEmptiesTheLists) {
+    folder.write("m/A.cfg", "chip=A1\nalgdef=AX\n");
+    folder.write("m/E.cfg", "");
+    ASSERT_TRUE(list.load(folder.file("m"), "A"));
+    EXPECT_TRUE(list.load(folder.file("m"), "E"));
+    EXPECT_EQ(list.chipCount(), 0u);
+    EXPECT_EQ(list.algDefCount(), 0u);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(ChipListLoad, NulAndHighBytesFromAFile) {
+    folder.write("m/N.cfg", std::string("\xEF\xBB\xBF" "chip=A\xB5\nsize=1K\n\0chip=B\n", 27));
+    ASSERT_TRUE(list.load(folder.file("m"), "N"));
+    EXPECT_EQ(chipNames(list), std::vector<std::string>{"A\xB5"});
+    EXPECT_EQ(list.chipAt(1)->size, 1024u);
+}
+
+} // namespace
