@@ -1,0 +1,175 @@
+/* flashvpp: 28-series flash of 32 KB to 512 KB with a 12 V programming
+ * voltage and single-byte commands. */
+#include "quorvel/modules/flash_family.h"
+
+static const FlashRow kRows[] = {
+    /* size    pins rdB   rd1   pwrF  pg1   we1   pgB   weB */
+    {32768,  28, 0x80, 0x80, 0x42, 0x80, 0x00, 0x70, 0x60},
+    {65536,  32, 0x8F, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
+    {131072, 32, 0x8E, 0x00, 0x81, 0x00, 0x00, 0x7E, 0x6A},
+    {262144, 32, 0x8C, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
+    {524288, 32, 0x80, 0x00, 0x81, 0x00, 0x00, 0x74, 0x60},
+};
+
+static OptionDescriptor kOptions[] = {
+    {'D', "Vccp", 50, 50, 70},
+    {'D', "Vccv", 50, 50, 70},
+    {'D', "ErTime", 20000, 20000, 0},
+    {'D', "WrTime", 20, 20, 0},
+    {'D', "Nnum", 25, 25, 0},
+    {0, "", 0, 0, 0},
+};
+
+enum {
+    CMD_PROGRAM = 0x40,
+    CMD_ERASE = 0x20,
+    CMD_ERASE_VERIFY = 0xA0,
+    CMD_IDENTIFY = 0x90,
+    CMD_RESET = 0xFF
+};
+
+#define ERASE_PASSES 64u
+
+static FlashModule g_module = {
+    kRows, sizeof kRows / sizeof kRows[0], kOptions,
+    "flashvpp: 28-series flash module (Quorvel) " __DATE__,
+    QV_SUPPORTS(2) | QV_SUPPORTS(3) | QV_SUPPORTS(4) | QV_SUPPORTS(5) | QV_SUPPORTS(7) | QV_SUPPORTS(8),
+    0, 1, 1,
+    NULL, NULL,
+};
+
+static uint32_t option_us(const char *name, int32_t fallback)
+{
+    return qv_option_us(qv_option_value(kOptions, name, fallback));
+}
+
+/* One command byte; the command address is always 0. Both strobes fall
+ * before the byte is put out. */
+static void command_cycle(FlashModule *m, uint8_t data)
+{
+    ControlBlock *cb = m->cb;
+    const FlashRow *row = m->row;
+    qv_latch(cb, QV_LATCH_ADDR_LOW, 0x00);
+    qv_latch(cb, QV_LATCH_ADDR_HIGH, row->pg1);
+    qv_latch(cb, QV_LATCH_CONTROL, row->weB);
+    qv_latch(cb, QV_LATCH_ADDR_HIGH, row->we1);
+    qv_latch(cb, QV_LATCH_DATA, data);
+    qv_latch(cb, QV_LATCH_CONTROL, row->pgB);
+    qv_latch(cb, QV_LATCH_ADDR_HIGH, row->pg1);
+}
+
+typedef struct WriteLoop {
+    FlashModule *m;
+    uint32_t retries;
+    uint32_t settleUs;
+} WriteLoop;
+
+/* At most retries + 1 program operations, each judged by a plain read. */
+static int program_byte(void *ctx, uint32_t address)
+{
+    WriteLoop *loop = (WriteLoop *)ctx;
+    FlashModule *m = loop->m;
+    ControlBlock *cb = m->cb;
+    const FlashRow *row = m->row;
+    const uint8_t data = (uint8_t)(cb->getbyte(address) & 0xFF);
+    for (uint32_t attempt = 0;; ++attempt) {
+        qv_latch(cb, QV_LATCH_ADDR_HIGH, row->pg1);
+        qv_latch(cb, QV_LATCH_CONTROL, qv_addr_top_flash(address) | row->pgB);
+        qv_port(cb, QV_WORD_DATA_OUT);
+        command_cycle(m, CMD_PROGRAM);
+        flash_data_write_cycle(m, address, data);
+        qv_wait(cb, loop->settleUs);
+        qv_port(cb, QV_WORD_DATA_IN);
+        const uint8_t readBack = flash_read_cycle(m, address);
+        if (readBack == data) return 0;
+        if (attempt >= loop->retries) {
+            qv_power_down(cb);
+            return qv_program_failed(cb, address, readBack);
+        }
+    }
+}
+
+static int write_chip(FlashModule *m)
+{
+    ControlBlock *cb = m->cb;
+    WriteLoop loop = {m, flash_count(qv_option_value(kOptions, "Nnum", 25)), option_us("WrTime", 20)};
+    flash_start(m, FLASH_MODE_WRITE);
+    QvWalk walk = qv_walk(cb, QV_STEP_AT_ADDRESS, program_byte, &loop);
+    if (walk.end == QV_WALK_STOPPED) return walk.result;
+    qv_progress_close(cb);
+    qv_power_down(cb);
+    return QV_OK;
+}
+
+/* Erase pulses until every byte verifies; each verify resumes at the first
+ * address the previous one found not erased. */
+static int erase_chip(FlashModule *m)
+{
+    ControlBlock *cb = m->cb;
+    const uint32_t pulseUs = option_us("ErTime", 20000);
+    qv_progress_open(cb, ERASE_PASSES);
+    flash_start(m, FLASH_MODE_WRITE);
+    command_cycle(m, CMD_RESET);
+    command_cycle(m, CMD_RESET);
+    uint32_t verified = 0;
+    uint8_t last = 0;
+    for (uint32_t pass = 1; pass <= ERASE_PASSES; ++pass) {
+        qv_port(cb, QV_WORD_DATA_OUT);
+        command_cycle(m, CMD_ERASE);
+        command_cycle(m, CMD_ERASE);
+        if (qv_progress_step(cb, pass)) break;
+        qv_wait(cb, pulseUs);
+        flash_data_write_cycle(m, verified, CMD_ERASE_VERIFY);
+        qv_port(cb, QV_WORD_DATA_IN);
+        qv_wait(cb, pulseUs);
+        for (; verified < cb->size; ++verified) {
+            last = flash_read_cycle(m, verified);
+            if (last != 0xFF) break;
+        }
+        if (last == 0xFF) break;
+    }
+    qv_progress_close(cb);
+    qv_power_down(cb);
+    if (last != 0xFF) cb->message(QV_MB_ICONSTOP, "\x03" "Erase error");
+    return QV_OK;
+}
+
+static int read_id(FlashModule *m)
+{
+    ControlBlock *cb = m->cb;
+    cb->value = 0;
+    flash_start(m, FLASH_MODE_ID);
+    if (cb->vid < 120) {
+        command_cycle(m, CMD_RESET);
+        qv_wait(cb, 10);
+        command_cycle(m, CMD_RESET);
+        qv_wait(cb, 10);
+        command_cycle(m, CMD_IDENTIFY);
+        qv_wait(cb, 10);
+    }
+    cb->value = flash_read_identifier(m);
+    command_cycle(m, CMD_RESET);
+    command_cycle(m, CMD_RESET);
+    qv_power_down(cb);
+    return QV_OK;
+}
+
+int dmain(ControlBlock *cb)
+{
+    FlashModule *m = &g_module;
+    m->cb = cb;
+    switch (cb->cmd) {
+    case QV_CMD_LOAD:
+        qv_describe(cb, m->supportedMask, m->credit, m->options);
+        cb->vppmax = 140;
+        return QV_OK;
+    case QV_CMD_SELECT: return flash_select(m);
+    case QV_CMD_READ: return flash_read(m);
+    case QV_CMD_COMPARE: return flash_compare(m);
+    case QV_CMD_BLANK: return flash_blank_check(m);
+    case QV_CMD_WRITE: return m->row ? write_chip(m) : QV_NO_CHIP;
+    case QV_CMD_ERASE: return m->row ? erase_chip(m) : QV_NO_CHIP;
+    case QV_CMD_READ_ID: return m->row ? read_id(m) : QV_NO_CHIP;
+    default: return QV_NOT_IMPLEMENTED;
+    }
+}

@@ -1,0 +1,191 @@
+// 12 V bulk-erase flash of the 28F series (Intel 28F256A-28F020, AMD
+// Am28F256-Am28F020): a command register that takes single-byte commands only
+// while Vpp is at 12 V, and reads the array like an EPROM otherwise.
+//
+// 0x40 (or 0x10) then address/data: a program pulse that lasts until the next
+// write or until Vpp goes away, and takes when it lasted 10 us. 0x20 0x20: an
+// erase pulse that ends the same way and erases when it lasted 10 ms. 0xA0
+// (erase verify) and 0xC0 (program verify) end a pulse and read the array;
+// 0x90 the identifier codes at addresses 0 and 1, also given with 12 V on A9;
+// 0x00 and 0xFF read the array.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "flash_pins.h"
+
+namespace quorvel::sim {
+namespace {
+
+using namespace flash;
+
+struct VppPart {
+    const char* part;
+    const char* description;
+    std::uint32_t size;
+    FlashPackage package;
+    std::uint8_t manufacturer;
+    std::uint8_t device;
+};
+
+constexpr Tenths kVppMin = 114, kVppMax = 126; // 12.0 V +- 5 %
+constexpr Tenths kVppCommandsOff = 65;         // at or below: read-only, the register resets
+constexpr std::uint64_t kProgramPulseNs = 10 * kNsPerUs;
+constexpr std::uint64_t kErasePulseNs = 10 * kNsPerMs;
+
+#define PART_28F256_WIRING \
+    " Modelled as the board's 32 KB flash row wires it: 28-pin 27C256 pinout, Vpp on pin 1, writes /CE-controlled " \
+    "with /OE high (the real part comes in the 32-pin JEDEC pinout with /WE on pin 31)"
+
+constexpr VppPart kParts[] = {
+    {"28F256A", "32 KB 12 V flash (Intel), IDs 89 B9." PART_28F256_WIRING, 32768, kDip28VppOnPin1, 0x89, 0xB9},
+    {"Am28F256", "32 KB 12 V flash (AMD), IDs 01 A1." PART_28F256_WIRING, 32768, kDip28VppOnPin1, 0x01, 0xA1},
+    {"28F512", "64 KB 12 V flash (Intel), IDs 89 B8, 10 us program and 10 ms erase pulses", 65536, kDip32Vpp, 0x89,
+     0xB8},
+    {"Am28F512", "64 KB 12 V flash (AMD), IDs 01 25, 10 us program and 10 ms erase pulses", 65536, kDip32Vpp, 0x01,
+     0x25},
+    {"28F010", "128 KB 12 V flash (Intel), IDs 89 B4, 10 us program and 10 ms erase pulses", 131072, kDip32Vpp,
+     0x89, 0xB4},
+    {"Am28F010", "128 KB 12 V flash (AMD), IDs 01 A7, 10 us program and 10 ms erase pulses", 131072, kDip32Vpp,
+     0x01, 0xA7},
+    {"28F020", "256 KB 12 V flash (Intel), IDs 89 BD, 10 us program and 10 ms erase pulses", 262144, kDip32Vpp,
+     0x89, 0xBD},
+    {"Am28F020", "256 KB 12 V flash (AMD), IDs 01 2A, 10 us program and 10 ms erase pulses", 262144, kDip32Vpp,
+     0x01, 0x2A},
+};
+#undef PART_28F256_WIRING
+
+enum class Mode { ReadArray, Identify, ProgramSetup, Programming, EraseSetup, Erasing, Verify };
+
+class VppFlashModel final : public ChipModel {
+public:
+    VppFlashModel(const VppPart& part, const ChipFaults& faults)
+        : m_part(part), m_faults(faults), m_addressBits(addressBitsFor(part.size)), m_array(part.size, 0xFF) {}
+
+    std::string_view partNumber() const override { return m_part.part; }
+    SocketKind socket() const override { return SocketKind::Dip32; }
+
+    void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) override {
+        const FlashBus bus = busOn(pins, m_part.package);
+        const Tenths vpp = pins.at(m_part.package.vppPin);
+        if (!bus.powered || vpp <= kVppCommandsOff) {
+            // Without 12 V the command register is off and comes back reading the array.
+            endPulse(nowNs);
+            m_mode = Mode::ReadArray;
+            if (!bus.powered) m_warning.operationOver();
+            m_bus = bus;
+            return;
+        }
+        if (vpp < kVppMin || vpp > kVppMax) m_warning.warn(m_part.part, "Vpp outside 12 V +- 5 %");
+        if (pins.at(kPinA9) > kVidMax) m_warning.warn(m_part.part, "A9 above the identifier voltage range");
+        if (!m_bus.writing() && bus.writing()) m_latchedAddress = addressOn(pins, m_addressBits);
+        if (m_bus.writing() && !bus.writing() && vpp >= kVppMin)
+            writeCycle(m_latchedAddress, std::uint8_t(pins.boardDataOrPull()), nowNs);
+        m_bus = bus;
+    }
+
+    int dataOut(const SocketPins& pins, std::uint64_t nowNs) override {
+        if (!m_bus.reading()) return -1;
+        endPulse(nowNs);
+        const std::uint32_t address = addressOn(pins, m_addressBits);
+        if (pins.at(kPinA9) >= kVidMin || m_mode == Mode::Identify) return identifier(address);
+        return m_array[address];
+    }
+
+    std::vector<std::uint8_t> saveState() const override { return m_array; }
+
+    bool restoreState(const std::vector<std::uint8_t>& state) override {
+        if (state.size() != m_array.size()) return false;
+        m_array = state;
+        return true;
+    }
+
+private:
+    void writeCycle(std::uint32_t address, std::uint8_t data, std::uint64_t nowNs) {
+        endPulse(nowNs);
+        switch (m_mode) {
+        case Mode::ProgramSetup:
+            m_mode = Mode::Programming;
+            m_pulseStartNs = nowNs;
+            m_programAddress = address;
+            m_programData = data;
+            return;
+        case Mode::EraseSetup:
+            m_mode = data == 0x20 ? Mode::Erasing : Mode::ReadArray;
+            m_pulseStartNs = nowNs;
+            return;
+        default: break;
+        }
+        switch (data) {
+        case 0x90: m_mode = Mode::Identify; break;
+        case 0x20: m_mode = Mode::EraseSetup; break;
+        case 0x40:
+        case 0x10: m_mode = Mode::ProgramSetup; break;
+        case 0xA0:
+        case 0xC0: m_mode = Mode::Verify; break;
+        default: m_mode = Mode::ReadArray; break; // 0x00, 0xFF and anything unknown
+        }
+    }
+
+    // A running pulse ends: it takes when it lasted long enough.
+    void endPulse(std::uint64_t nowNs) {
+        const std::uint64_t lasted = nowNs - m_pulseStartNs;
+        if (m_mode == Mode::Programming) {
+            m_mode = Mode::Verify;
+            if (lasted >= kProgramPulseNs) programPulse();
+            if (lasted > 100 * kProgramPulseNs) m_warning.warn(m_part.part, "program pulse far above 10 us");
+        } else if (m_mode == Mode::Erasing) {
+            m_mode = Mode::Verify;
+            if (lasted >= kErasePulseNs) erasePulse();
+            if (lasted > 100 * kErasePulseNs) m_warning.warn(m_part.part, "erase pulse far above 10 ms");
+        }
+    }
+
+    void programPulse() {
+        const auto needed = m_faults.pulsesNeeded.find(m_programAddress);
+        if (needed != m_faults.pulsesNeeded.end() && ++m_pulses[m_programAddress] < needed->second) return;
+        const auto stuck = m_faults.stuckHigh.find(m_programAddress);
+        const std::uint8_t keep = stuck == m_faults.stuckHigh.end() ? 0 : stuck->second;
+        m_array[m_programAddress] &= std::uint8_t(m_programData | keep);
+    }
+
+    // Each pulse erases the next share of the array when the part needs several.
+    void erasePulse() {
+        if (m_faults.neverErases) return;
+        const unsigned passes = std::max(1u, m_faults.erasePasses);
+        m_erasePasses = std::min(m_erasePasses + 1, passes);
+        const std::uint32_t end = std::uint32_t(std::uint64_t(m_part.size) * m_erasePasses / passes);
+        std::fill(m_array.begin(), m_array.begin() + end, 0xFF);
+        if (m_erasePasses == passes) m_erasePasses = 0;
+    }
+
+    int identifier(std::uint32_t address) const {
+        return (address & 1) ? m_part.device : m_part.manufacturer;
+    }
+
+    const VppPart& m_part;
+    ChipFaults m_faults;
+    unsigned m_addressBits;
+    std::vector<std::uint8_t> m_array;
+
+    FlashBus m_bus;
+    Mode m_mode = Mode::ReadArray;
+    std::uint32_t m_latchedAddress = 0;
+    std::uint64_t m_pulseStartNs = 0;
+    std::uint32_t m_programAddress = 0;
+    std::uint8_t m_programData = 0xFF;
+    unsigned m_erasePasses = 0;
+    std::map<std::uint32_t, unsigned> m_pulses;
+    DatasheetWarning m_warning;
+};
+
+const bool registered = [] {
+    for (const VppPart& part : kParts)
+        registerChipModel({part.part, part.description, [&part](const ChipFaults& faults) {
+                               return std::unique_ptr<ChipModel>(new VppFlashModel(part, faults));
+                           }});
+    return true;
+}();
+
+} // namespace
+} // namespace quorvel::sim

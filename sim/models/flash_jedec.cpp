@@ -1,0 +1,297 @@
+// 5 V flash with JEDEC command sequences (29F, 39SF, 49F and the 32 KB
+// 29C-class part): unlock cycles, byte program, chip erase, autoselect,
+// reset and, on the Atmel 49F parts, the boot-block lockout.
+//
+// Commands are taken on the write strobe: the address when the later of /CE
+// and /WE falls, the data when the first of them rises, /OE high throughout.
+// Program and erase run on the part's own timer; while they run every read
+// shows the status byte (DQ7 the complement of the programmed bit 7, or 0
+// during an erase; DQ6 toggling on each read; on the AMD parts DQ3 during an
+// erase and DQ5 once the time limit is exceeded).
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "flash_pins.h"
+
+namespace quorvel::sim {
+namespace {
+
+using namespace flash;
+
+enum class Vendor { Amd, Atmel, Sst };
+
+struct JedecPart {
+    const char* part;
+    const char* description;
+    std::uint32_t size;
+    FlashPackage package;
+    Vendor vendor;
+    std::uint8_t manufacturer;
+    std::uint8_t device;
+    std::uint16_t commandMask;    // address bits the part compares in command cycles
+    std::uint32_t programUs;      // typical byte program time
+    std::uint32_t chipEraseMs;    // typical chip erase time
+    std::uint32_t bootBlockBytes; // lockable boot block from address 0; 0: no lockout
+    bool highVoltageId;           // autoselect with 12 V on A9
+    int resetPin;                 // socket pin of RESET#, 0 when none
+};
+
+// 0x5555/0x2AAA with A14-A0 decoded, or 0x555/0x2AA with A10-A0 decoded
+// (those parts also take 0x5555/0x2AAA, whose low bits are the same).
+constexpr std::uint16_t kDecodes15 = 0x7FFF;
+constexpr std::uint16_t kDecodes11 = 0x07FF;
+
+constexpr JedecPart kParts[] = {
+    {"AT29C256",
+     "32 KB 5 V flash, IDs 1F DC, commands at 5555/2AAA. Modelled as the board's 32 KB flash row wires it: "
+     "27C256 pinout with write enable on pin 1 (the real part has /WE on pin 27 and A14 on pin 1), and each "
+     "loaded byte programs on its own in 20 us (the real part rewrites its 64-byte sector)",
+     32768, kDip28WeOnPin1, Vendor::Atmel, 0x1F, 0xDC, kDecodes15, 20, 20, 0, true, 0},
+    {"SST39SF512", "64 KB 5 V flash, IDs BF B4, 5555/2AAA, program 14 us, chip erase 70 ms, software ID only",
+     65536, kDip32Jedec, Vendor::Sst, 0xBF, 0xB4, kDecodes15, 14, 70, 0, false, 0},
+    {"Am29F010B", "128 KB 5 V flash, IDs 01 20, 555/2AA, program 7 us, chip erase 8 s, 12 V autoselect", 131072,
+     kDip32Jedec, Vendor::Amd, 0x01, 0x20, kDecodes11, 7, 8000, 0, true, 0},
+    {"AT49F010",
+     "128 KB 5 V flash, IDs 1F 17, 5555/2AAA, program 30 us, chip erase 10 s, 8 KB boot block with lockout",
+     131072, kDip32Jedec, Vendor::Atmel, 0x1F, 0x17, kDecodes15, 30, 10000, 8192, true, 0},
+    {"SST39SF010A", "128 KB 5 V flash, IDs BF B5, 5555/2AAA, program 14 us, chip erase 70 ms, software ID only",
+     131072, kDip32Jedec, Vendor::Sst, 0xBF, 0xB5, kDecodes15, 14, 70, 0, false, 0},
+    {"Am29F002T",
+     "256 KB 5 V top-boot flash, IDs 01 B0, 555/2AA, program 7 us, chip erase 7 s, RESET# on pin 1", 262144,
+     kDip32Jedec, Vendor::Amd, 0x01, 0xB0, kDecodes11, 7, 7000, 0, true, 1},
+    {"AT49F020",
+     "256 KB 5 V flash, IDs 1F 0B, 5555/2AAA, program 30 us, chip erase 10 s, 8 KB boot block with lockout",
+     262144, kDip32Jedec, Vendor::Atmel, 0x1F, 0x0B, kDecodes15, 30, 10000, 8192, true, 0},
+    {"SST39SF020A", "256 KB 5 V flash, IDs BF B6, 5555/2AAA, program 14 us, chip erase 70 ms, software ID only",
+     262144, kDip32Jedec, Vendor::Sst, 0xBF, 0xB6, kDecodes15, 14, 70, 0, false, 0},
+    {"Am29F040B", "512 KB 5 V flash, IDs 01 A4, 555/2AA, program 7 us, chip erase 8 s, 12 V autoselect", 524288,
+     kDip32Jedec, Vendor::Amd, 0x01, 0xA4, kDecodes11, 7, 8000, 0, true, 0},
+    {"AT49F040",
+     "512 KB 5 V flash, IDs 1F 13, 5555/2AAA, program 30 us, chip erase 10 s, 16 KB boot block with lockout",
+     524288, kDip32Jedec, Vendor::Atmel, 0x1F, 0x13, kDecodes15, 30, 10000, 16384, true, 0},
+    {"SST39SF040", "512 KB 5 V flash, IDs BF B7, 5555/2AAA, program 14 us, chip erase 70 ms, software ID only",
+     524288, kDip32Jedec, Vendor::Sst, 0xBF, 0xB7, kDecodes15, 14, 70, 0, false, 0},
+};
+
+// Where the command sequence stands after the writes so far.
+enum class Sequence { Idle, Unlock1, Unlock2, ProgramArmed, Erase1, Erase2, Erase3 };
+enum class Busy { None, Program, Erase };
+
+class JedecFlashModel final : public ChipModel {
+public:
+    JedecFlashModel(const JedecPart& part, const ChipFaults& faults)
+        : m_part(part), m_faults(faults), m_addressBits(addressBitsFor(part.size)), m_array(part.size, 0xFF) {}
+
+    std::string_view partNumber() const override { return m_part.part; }
+    SocketKind socket() const override { return SocketKind::Dip32; }
+
+    void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) override {
+        finishBusy(nowNs);
+        const FlashBus bus = busOn(pins, m_part.package);
+        if (!bus.powered || inReset(pins)) {
+            powerLost();
+            m_bus = bus;
+            return;
+        }
+        checkLevels(pins);
+        if (!m_bus.writing() && bus.writing()) m_latchedAddress = addressOn(pins, m_addressBits);
+        if (m_bus.writing() && !bus.writing()) writeCycle(m_latchedAddress, std::uint8_t(pins.boardDataOrPull()), nowNs);
+        if (!m_bus.reading() && bus.reading() && m_busy != Busy::None) m_toggle ^= 0x40;
+        m_bus = bus;
+    }
+
+    int dataOut(const SocketPins& pins, std::uint64_t nowNs) override {
+        finishBusy(nowNs);
+        if (!m_bus.reading() || inReset(pins)) return -1;
+        const std::uint32_t address = addressOn(pins, m_addressBits);
+        if (m_busy != Busy::None) return statusByte(nowNs);
+        if (m_part.highVoltageId && pins.at(kPinA9) >= kVidMin) return identifier(address);
+        if (m_autoselect) return identifier(address);
+        std::uint8_t value = m_array[address];
+        if (m_faults.noDataPolling.count(address)) value ^= 0x80;
+        return value;
+    }
+
+    std::vector<std::uint8_t> saveState() const override {
+        std::vector<std::uint8_t> state = m_array;
+        state.push_back(m_bootLocked ? 1 : 0);
+        return state;
+    }
+
+    bool restoreState(const std::vector<std::uint8_t>& state) override {
+        if (state.size() != m_array.size() + 1) return false;
+        std::copy(state.begin(), state.end() - 1, m_array.begin());
+        m_bootLocked = state.back() != 0;
+        return true;
+    }
+
+private:
+    bool inReset(const SocketPins& pins) const { return m_part.resetPin && pins.low(m_part.resetPin); }
+
+    void powerLost() {
+        if (m_busy != Busy::None && !m_busyForever) m_warning.warn(m_part.part, "power removed while busy");
+        m_busy = Busy::None;
+        m_busyForever = false;
+        m_sequence = Sequence::Idle;
+        m_autoselect = false;
+        m_warning.operationOver();
+    }
+
+    void checkLevels(const SocketPins& pins) {
+        // Pin 1 is A18 or NC on the 32-pin parts, the write enable of the 28-pin part.
+        const int pin1 = m_part.package.pins == 32 ? 1 : 3;
+        if (pins.at(pin1) > 70) m_warning.warn(m_part.part, "programming voltage on a 5 V-only pin");
+        if (pins.at(kPinA9) > kVidMax) m_warning.warn(m_part.part, "A9 above the identifier voltage range");
+        else if (!m_part.highVoltageId && pins.at(kPinA9) >= kVidMin)
+            m_warning.warn(m_part.part, "high voltage on A9 of a part without hardware identification");
+    }
+
+    bool commandAddress(std::uint32_t address, std::uint16_t expected) const {
+        return (address & m_part.commandMask) == (expected & m_part.commandMask);
+    }
+
+    void writeCycle(std::uint32_t address, std::uint8_t data, std::uint64_t nowNs) {
+        if (m_busy != Busy::None) {
+            // The AMD parts take a reset once the erase has exceeded its time limit.
+            if (m_busyForever && m_part.vendor == Vendor::Amd && data == 0xF0 && nowNs >= m_dq5AtNs) {
+                m_busy = Busy::None;
+                m_busyForever = false;
+            }
+            return;
+        }
+        if (data == 0xF0 && m_sequence != Sequence::ProgramArmed) {
+            m_sequence = Sequence::Idle;
+            m_autoselect = false;
+            return;
+        }
+        const Sequence before = m_sequence;
+        m_sequence = Sequence::Idle;
+        switch (before) {
+        case Sequence::Idle:
+            if (data == 0xAA && commandAddress(address, 0x5555)) m_sequence = Sequence::Unlock1;
+            break;
+        case Sequence::Unlock1:
+            if (data == 0x55 && commandAddress(address, 0x2AAA)) m_sequence = Sequence::Unlock2;
+            break;
+        case Sequence::Unlock2:
+            if (!commandAddress(address, 0x5555)) break;
+            if (data == 0xA0) m_sequence = Sequence::ProgramArmed;
+            if (data == 0x80) m_sequence = Sequence::Erase1;
+            if (data == 0x90) m_autoselect = true;
+            break;
+        case Sequence::ProgramArmed: program(address, data, nowNs); break;
+        case Sequence::Erase1:
+            if (data == 0xAA && commandAddress(address, 0x5555)) m_sequence = Sequence::Erase2;
+            break;
+        case Sequence::Erase2:
+            if (data == 0x55 && commandAddress(address, 0x2AAA)) m_sequence = Sequence::Erase3;
+            break;
+        case Sequence::Erase3:
+            if (!commandAddress(address, 0x5555)) break;
+            if (data == 0x10) chipErase(nowNs);
+            if (data == 0x40 && m_part.bootBlockBytes) lockBootBlock(nowNs);
+            break;
+        }
+    }
+
+    bool inBootBlock(std::uint32_t address) const { return m_bootLocked && address < m_part.bootBlockBytes; }
+
+    void program(std::uint32_t address, std::uint8_t data, std::uint64_t nowNs) {
+        m_autoselect = false;
+        if (inBootBlock(address)) return; // locked: the command is ignored
+        const auto needed = m_faults.pulsesNeeded.find(address);
+        if (needed == m_faults.pulsesNeeded.end() || ++m_pulses[address] >= needed->second) {
+            const auto stuck = m_faults.stuckHigh.find(address);
+            const std::uint8_t keep = stuck == m_faults.stuckHigh.end() ? 0 : stuck->second;
+            m_array[address] &= std::uint8_t(data | keep);
+        }
+        startBusy(Busy::Program, nowNs, m_part.programUs * kNsPerUs);
+        m_pollBit7 = std::uint8_t(~data & 0x80);
+    }
+
+    void chipErase(std::uint64_t nowNs) {
+        m_autoselect = false;
+        const std::uint64_t eraseNs = std::uint64_t(m_part.chipEraseMs) * kNsPerMs;
+        startBusy(Busy::Erase, nowNs, eraseNs);
+        if (m_faults.neverErases) {
+            m_busyForever = true;
+            m_dq5AtNs = nowNs + eraseNs;
+            return;
+        }
+        const unsigned passes = std::max(1u, m_faults.erasePasses);
+        m_erasePasses = std::min(m_erasePasses + 1, passes);
+        const std::uint32_t end = std::uint32_t(std::uint64_t(m_part.size) * m_erasePasses / passes);
+        for (std::uint32_t address = 0; address < end; ++address)
+            if (!inBootBlock(address)) m_array[address] = 0xFF;
+        if (m_erasePasses == passes) m_erasePasses = 0;
+    }
+
+    void lockBootBlock(std::uint64_t nowNs) {
+        m_bootLocked = true;
+        startBusy(Busy::Program, nowNs, m_part.programUs * kNsPerUs);
+        m_pollBit7 = 0;
+    }
+
+    void startBusy(Busy kind, std::uint64_t nowNs, std::uint64_t durationNs) {
+        m_busy = kind;
+        m_busyUntilNs = nowNs + durationNs;
+        m_toggle = 0;
+    }
+
+    void finishBusy(std::uint64_t nowNs) {
+        if (m_busy == Busy::None || m_busyForever || nowNs < m_busyUntilNs) return;
+        m_busy = Busy::None;
+        m_warning.operationOver();
+    }
+
+    int statusByte(std::uint64_t nowNs) const {
+        std::uint8_t status = m_toggle;
+        if (m_busy == Busy::Program) status |= m_pollBit7;
+        if (m_part.vendor == Vendor::Amd && m_busy == Busy::Erase) {
+            status |= 0x08;                                   // DQ3: the erase has begun
+            if (m_busyForever && nowNs >= m_dq5AtNs) status |= 0x20; // DQ5: time limit exceeded
+        }
+        return status;
+    }
+
+    int identifier(std::uint32_t address) const {
+        switch (address & 0xFF) {
+        case 0: return m_part.manufacturer;
+        case 1: return m_part.device;
+        case 2: return m_bootLocked ? 0x01 : 0x00; // lockout (Atmel) / sector protection (AMD)
+        default: return 0x00;
+        }
+    }
+
+    const JedecPart& m_part;
+    ChipFaults m_faults;
+    unsigned m_addressBits;
+    std::vector<std::uint8_t> m_array;
+    bool m_bootLocked = false;
+
+    FlashBus m_bus;
+    std::uint32_t m_latchedAddress = 0;
+    Sequence m_sequence = Sequence::Idle;
+    bool m_autoselect = false;
+    Busy m_busy = Busy::None;
+    bool m_busyForever = false;
+    std::uint64_t m_busyUntilNs = 0;
+    std::uint64_t m_dq5AtNs = 0;
+    std::uint8_t m_pollBit7 = 0;
+    std::uint8_t m_toggle = 0;
+    unsigned m_erasePasses = 0;
+    std::map<std::uint32_t, unsigned> m_pulses;
+    DatasheetWarning m_warning;
+};
+
+const bool registered = [] {
+    for (const JedecPart& part : kParts)
+        registerChipModel({part.part, part.description, [&part](const ChipFaults& faults) {
+                               return std::unique_ptr<ChipModel>(new JedecFlashModel(part, faults));
+                           }});
+    return true;
+}();
+
+} // namespace
+} // namespace quorvel::sim
