@@ -1,0 +1,122 @@
+#include "quorvel/dialogs/advanced_options.h"
+
+#include <QComboBox>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "quorvel/dialogs/dyn_dialog.h"
+#include "quorvel/platform/message_box.h"
+
+namespace quorvel::dialogs {
+namespace {
+
+constexpr std::uint32_t kLabelStyle = kWsChild | kWsVisible;                            // 0x50000000
+constexpr std::uint32_t kEditStyle = kWsChild | kWsVisible | kWsTabStop;                // 0x50010000
+constexpr std::uint32_t kReadOnlyEditStyle = kEditStyle | kWsDisabled;                  // 0x58010000
+constexpr std::uint32_t kAlgorithmListStyle = 0x50230043;  // child, visible, vscroll, group, tabstop, drop-down list, autohscroll
+constexpr std::uint8_t kNoAlgorithm = 255;
+
+bool isWrAlg(const OptionDescriptor& entry) {
+    constexpr std::string_view wrAlg = "wralg";
+    const std::string_view name(entry.name, strnlen(entry.name, sizeof entry.name));
+    if (name.size() != wrAlg.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != wrAlg[i]) return false;
+    return true;
+}
+
+std::string decimalText(std::int32_t value) { return std::to_string(value); }
+
+size_t entryCount(const OptionDescriptor* table) {
+    size_t n = 0;
+    while (table[n].kind != 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::int32_t leadingDecimal(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) break;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return std::int32_t(value);
+}
+
+bool runAdvancedOptions(QWidget* parent, ControlBlock& cb, const host::ChipList& chips) {
+    if (!cb.options) {
+        platform::messageBox("No Advanced Options", QV_MB_OK);
+        return false;
+    }
+    OptionDescriptor* table = cb.options;
+    const size_t count = entryCount(table);
+    const std::vector<OptionDescriptor> savedTable(table, table + count);
+    const std::uint8_t savedWralg = cb.wralg;
+    std::vector<std::string> texts(count);  // the value of entry k while the dialog runs
+
+    CDynDialogEx dialog(parent);
+    dialog.setCaption("Advanced Options");
+    std::vector<DynListEntry> algorithms;
+    for (const host::AlgDef& def : chips.algDefs()) algorithms.push_back({def.name, &def});
+    dialog.setListEntries(std::move(algorithms));
+
+    int algorithmListId = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const OptionDescriptor& entry = table[k];
+        const bool wrAlg = isWrAlg(entry);
+        if (wrAlg && cb.wralg == kNoAlgorithm) continue;  // its row stays empty
+        const int top = 10 + 13 * int(k);
+        const DynRect label{10, top, 50, top + 11};
+        dialog.AddControl("STATIC", std::string(entry.name, strnlen(entry.name, sizeof entry.name)), kLabelStyle, 0,
+                          &label);
+        if (!wrAlg) {
+            texts[k] = decimalText(entry.value);
+            const DynRect edit{60, top, 120, top + 11};
+            const bool editable = std::isupper(static_cast<unsigned char>(entry.kind));
+            dialog.AddControl("EDIT", "", editable ? kEditStyle : kReadOnlyEditStyle, kWsExClientEdge, &edit,
+                              &texts[k]);
+        } else {
+            const DynRect list{60, top, 120, top + 61};
+            algorithmListId = dialog.AddControl("COMBOBOX", "", kAlgorithmListStyle, 0, &list);
+            dialog.setInitialListSelection(cb.wralg);
+        }
+    }
+
+    QObject::connect(&dialog, &CDynDialogEx::commandForwarded, &dialog, [&](int id, int notifyCode) {
+        if (!algorithmListId || id != algorithmListId || notifyCode != kCbnSelChange) return;
+        auto* list = qobject_cast<QComboBox*>(dialog.control(id));
+        if (!list || list->currentIndex() < 0) return;
+        cb.wralg = std::uint8_t(list->currentIndex());
+        host::fillOptionValues(table, chips, cb.wralg);
+        for (size_t k = 0; k < count; ++k)
+            if (!isWrAlg(table[k])) texts[k] = decimalText(table[k].value);
+        dialog.updateData(false);  // replaces whatever was typed
+    });
+
+    const int result = dialog.DoModal();
+    if (result == QV_IDOK) {
+        for (size_t k = 0; k < count; ++k)
+            if (!isWrAlg(table[k])) table[k].value = leadingDecimal(texts[k]);
+        return true;
+    }
+    if (algorithmListId) {
+        std::copy(savedTable.begin(), savedTable.end(), table);
+        cb.wralg = savedWralg;
+    }
+    return false;
+}
+
+}  // namespace quorvel::dialogs
