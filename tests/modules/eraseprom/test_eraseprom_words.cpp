@@ -1,0 +1,125 @@
+// eraseprom's command words, exactly, with a recording port.
+#include "../common/port_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvel::testing::PortRecorder;
+using Events = std::vector<std::string>;
+
+TEST(ErasepromDescribe, EraseSupportedNoMarginAndItsOwnDefaults) {
+    PortRecorder rec("eraseprom");
+    const ControlBlock& cb = rec.cb;
+    for (int k = 0; k < QV_SUPPORTED_COUNT; ++k)
+        EXPECT_EQ(cb.supported[k], (k >= 1 && k <= 5) || k == 7 || k == 8 ? 1 : 0) << k;
+    EXPECT_EQ(cb.vccmax, 60);
+    EXPECT_EQ(cb.vidmax, 120);
+    EXPECT_EQ(cb.reserved, 6);
+    EXPECT_NE(std::string(cb.credit).find("eraseprom"), std::string::npos);
+    struct Opt { const char* full; int32_t def, max; };
+    const Opt want[] = {{"dWrAlg", 0, 0}, {"DVccp", 50, 70}, {"DVccv", 45, 60},
+                        {"DTpw", 100, 0}, {"DNnum", 25, 0},  {"dNmul", 0, 1000}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const OptionDescriptor& o = cb.options[i];
+        EXPECT_EQ(std::string(1, o.kind) + o.name, want[i].full);
+        EXPECT_EQ(o.value, 0);
+        EXPECT_EQ(o.def, want[i].def) << want[i].full;
+        EXPECT_EQ(o.max, want[i].max) << want[i].full;
+    }
+    EXPECT_EQ(cb.options[std::size(want)].kind, 0);
+}
+
+TEST(ErasepromSelect, FiveRowsVppmaxAlways150) {
+    PortRecorder rec("eraseprom");
+    struct Row { uint32_t size; uint8_t pins; };
+    for (Row r : {Row{32768, 28}, Row{65536, 28}, Row{131072, 32}, Row{262144, 32}, Row{524288, 32}}) {
+        EXPECT_EQ(rec.select(r.size), QV_OK) << r.size;
+        EXPECT_EQ(rec.cb.pins, r.pins);
+        EXPECT_EQ(rec.cb.vppmax, 150);
+    }
+    for (uint32_t size : {2048u, 8192u, 1048576u}) EXPECT_EQ(rec.select(size), QV_NO_CHIP) << size;
+    for (uint16_t code : {2, 3, 4, 5, 7, 8}) {
+        EXPECT_EQ(rec.run(code), QV_OK) << code;
+        EXPECT_TRUE(rec.events.empty()) << code;
+    }
+    for (uint16_t code : {6, 9, 10, 11}) EXPECT_EQ(rec.run(code), QV_NOT_IMPLEMENTED) << code;
+}
+
+TEST(ErasepromWords, WriteHasNoMarginSequence) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(65536, 50, 120), QV_OK);
+    rec.setOption("Vccp", 50);
+    ASSERT_EQ(rec.run(QV_CMD_WRITE), QV_OK);
+    EXPECT_EQ(Events(rec.events.begin(), rec.events.begin() + 7),
+              (Events{"8582", "8780", "0B80", "volt 50,120,140", "0F44", "wait 10000", "0B30"}));
+    EXPECT_EQ(rec.countOf("0B10"), 0u);
+    EXPECT_EQ(rec.countOf("volt 50,0,120"), 0u);
+}
+
+// One erase attempt on the 64 KB row (rdB 80, pwrF 44, erB 30, elB 20).
+TEST(ErasepromWords, OneEraseAttemptThenAFullVerify) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(65536, 50, 120), QV_OK);
+    ASSERT_EQ(rec.run(QV_CMD_ERASE), QV_OK);
+    const Events head = {"8582", "8780", "0B80", "volt 50,120,140", "0F40", "wait 10000",  // start, not a write
+                         "prog 65536,0",
+                         "volt 50,140,140", "0F54", "wait 100", "prog 0,2",
+                         "0B30", "8580", "0DFF", "0900", "0100", "0B70", "wait 100",
+                         "0B60", "wait 100000",                                           // the erase pulse
+                         "0B70", "0F40", "8582", "volt 45,0,140", "0B80", "wait 1000",
+                         "0900", "0100", "0B80", "0E00", "prog 0,2"};                     // the verify begins
+    ASSERT_GE(rec.events.size(), head.size());
+    EXPECT_EQ(Events(rec.events.begin(), rec.events.begin() + long(head.size())), head);
+    EXPECT_EQ(rec.countOf("0E00"), 65536u);
+    EXPECT_EQ(rec.countOf("wait 100000"), 1u);
+    EXPECT_EQ(Events(rec.events.end() - 3, rec.events.end()), (Events{"0000", "8600", "prog 0,1"}));
+}
+
+TEST(ErasepromWords, NeverBlankGivesOneAfterTwentyAttemptsEachVerifyingUpToTheBadByte) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(32768, 50, 120), QV_OK);
+    rec.readAnswer = [](uint32_t a, unsigned) -> uint8_t { return a == 0x7FFF ? 0x7F : 0xFF; };
+    EXPECT_EQ(rec.run(QV_CMD_ERASE), QV_NOT_BLANK);
+    EXPECT_EQ(rec.countOf("wait 100000"), 20u);
+    EXPECT_EQ(rec.countOf("0E00"), 20u * 32768u);
+    EXPECT_EQ(rec.countOf("prog 32768,0"), 1u);
+    EXPECT_EQ(Events(rec.events.end() - 3, rec.events.end()), (Events{"0000", "8600", "prog 0,1"}));
+}
+
+TEST(ErasepromWords, CancelDuringVerifyEndsTheEraseAsPassed) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(32768, 50, 120), QV_OK);
+    rec.readAnswer = [](uint32_t, unsigned) -> uint8_t { return 0xFF; };
+    rec.cancelAtStep = 3; // "prog 0,2" of the pulse, then the verify steps at 0 and 512
+    EXPECT_EQ(rec.run(QV_CMD_ERASE), QV_OK);
+    EXPECT_EQ(rec.countOf("wait 100000"), 1u);
+    EXPECT_EQ(Events(rec.events.end() - 4, rec.events.end()), (Events{"prog 512,2", "0000", "8600", "prog 0,1"}));
+}
+
+TEST(ErasepromWords, ReadIdOnThe128KRow) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(131072, 50, 120, 120), QV_OK);
+    rec.readAnswer = [](uint32_t a, unsigned) -> uint8_t { return a == 0 ? 0xDA : a == 1 ? 0x01 : 0xFF; };
+    ASSERT_EQ(rec.run(QV_CMD_READ_ID), QV_OK);
+    const Events want = {"8582", "8780", "volt 50,0,120", "0900", "0100", "0B8E", "0F90", "0BCE", "wait 2", "0E00",
+                         "0901", "wait 1", "0E00", "0000", "8600"};
+    EXPECT_EQ(rec.events, want);
+    EXPECT_EQ(rec.cb.value, 0x000100DAu);
+}
+
+TEST(ErasepromWords, MissingChipStopsEraseBeforeAnyHighVoltage) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(524288, 50, 120), QV_OK);
+    rec.cb.testins = 1;
+    rec.readAnswer = [](uint32_t, unsigned n) -> uint8_t { return n % 2 ? 0x00 : 0xFF; };
+    EXPECT_EQ(rec.run(QV_CMD_ERASE), QV_OK);
+    EXPECT_EQ(rec.messages, (std::vector<std::string>{"\003EEPROM not connected!"}));
+    EXPECT_EQ(rec.countOf("volt 50,140,140"), 0u);
+    EXPECT_EQ(rec.countOf("prog 524288,0"), 0u);
+}
+
+} // namespace
