@@ -74,7 +74,8 @@ TEST(CfgTokenizer, ValueStopsOnTheLineFeed) {
 TEST(CfgTokenizer, LongTokensAreCutAndPassedOver) {
     const std::string longKey(5000, 'k');
     const std::string longValue(3000, 'v');
-    CfgTokenizer t(longKey + "=" + longValue + "\nnext=1");
+    const std::string text = longKey + "=" + longValue + "\nnext=1";
+    CfgTokenizer t(text);
     std::string_view token;
     ASSERT_TRUE(t.readCfgToken(CfgMode::Key, token));
     EXPECT_EQ(token, longKey.substr(0, 1023));

@@ -18,7 +18,8 @@ enum class CfgMode { Key, Value };
 
 class CfgTokenizer {
 public:
-    // The text ends at its first NUL, as a C string would.
+    // The text ends at its first NUL, as a C string would. The tokenizer
+    // keeps a view: the text must outlive it.
     explicit CfgTokenizer(std::string_view text);
 
     // The next token, cut to 1023 characters (the rest of a longer one is
