@@ -224,6 +224,8 @@ struct ProgramCase {
     int result;
 };
 
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.what; }
+
 class McuprogProgramByte : public McuprogWords, public ::testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(McuprogProgramByte, WordsAndOutcome) {

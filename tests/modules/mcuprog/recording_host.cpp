@@ -30,7 +30,8 @@ std::string hex4(int word) {
 struct RecordingServices {
     static int bdport(int word) {
         RecordingHost& h = *g_host;
-        h.log.push_back(hex4(word));
+        ++h.portWordCount;
+        if (h.logPortWordsAndWaits) h.log.push_back(hex4(word));
         switch ((word >> 8) & 0x0F) {
         case 0x9: h.m_low = std::uint8_t(word); break;
         case 0x1: h.m_high = std::uint8_t(word); break;
@@ -40,7 +41,10 @@ struct RecordingServices {
         }
         return 0;
     }
-    static void delay(std::uint32_t us) { g_host->log.push_back("wait " + std::to_string(us)); }
+    static void delay(std::uint32_t us) {
+        g_host->waitedUs += us;
+        if (g_host->logPortWordsAndWaits) g_host->log.push_back("wait " + std::to_string(us));
+    }
     static int getbyte(std::uint32_t a) { return a < g_host->image.size() ? g_host->image[a] : 0; }
     static int putbyte(std::uint32_t a, int v) {
         if (a < g_host->image.size()) g_host->image[a] = std::uint8_t(v);

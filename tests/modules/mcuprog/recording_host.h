@@ -38,6 +38,10 @@ public:
     std::vector<std::uint8_t> image;
     std::vector<std::uint8_t> marks;
     int voltageCalls = 0;
+    // False: port words and waits are only counted (for the long board tests).
+    bool logPortWordsAndWaits = true;
+    std::size_t portWordCount = 0;
+    std::uint64_t waitedUs = 0;
 
     // Port words only, as "0x%04X" without the 0x, in order.
     std::vector<std::string> words() const;
