@@ -102,23 +102,24 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-bool readAll(const std::string& path, std::string& out) {
+enum class ReadResult { Read, Missing, Unreadable };
+
+ReadResult readAll(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = ReadResult::Unreadable;
     char buffer[65536];
-    for (;;) {
+    while (result == ReadResult::Read) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) result = ReadResult::Unreadable;
         if (n <= 0) break;
         out.append(buffer, std::size_t(n));
     }
     ::close(fd);
-    return true;
+    return result;
 }
 
 } // namespace
@@ -126,7 +127,9 @@ bool readAll(const std::string& path, std::string& out) {
 ProfileStore::Lines ProfileStore::load() const {
     Lines lines;
     std::string content;
-    if (!readAll(m_path, content)) return lines;
+    const ReadResult read = readAll(m_path, content);
+    lines.complete = read != ReadResult::Unreadable;
+    if (read != ReadResult::Read) return lines;
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -144,6 +147,7 @@ ProfileStore::Lines ProfileStore::load() const {
 }
 
 bool ProfileStore::store(const Lines& lines) const {
+    if (!lines.complete) return false; // rewriting would lose what could not be read
     std::string content;
     const char* eol = lines.crlf ? "\r\n" : "\n";
     for (const std::string& line : lines.text) content.append(line).append(eol);

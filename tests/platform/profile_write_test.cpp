@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -122,6 +123,19 @@ TEST(ProfileAtomicWrite, TargetThatIsADirectoryFailsAndLeavesNoTemporaryFile) {
     profile.writeInt("main", "port", 888);
     EXPECT_FALSE(profile.commitBatch());
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("quorvel.ini")));
+    EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
+// Something that is there but cannot be read as a file is never replaced by
+// a file holding only the new key.
+TEST(ProfileAtomicWrite, UnreadableTargetIsNotReplaced) {
+    TempFolder folder;
+    const std::string path = folder.file("quorvel.ini");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    ProfileStore profile(path);
+    EXPECT_EQ(profile.getInt("main", "port", 888), 888);
+    EXPECT_FALSE(profile.writeInt("main", "port", 632));
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
     EXPECT_EQ(entriesIn(folder.path()), 1u);
 }
 

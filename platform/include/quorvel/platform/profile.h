@@ -54,6 +54,7 @@ private:
     struct Lines {
         std::vector<std::string> text; // without line ends
         bool crlf = false;             // the file used CR LF; we keep it
+        bool complete = true;          // false: the file is there but could not be read
     };
 
     Lines load() const;
