@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "quorvel/dialogs/qt_conversions.h"
+#include "quorvel/hexedit/qt_convert.h"
 #include "quorvel/module_abi.h"
 #include "quorvel/platform/message_box.h"
 
@@ -171,7 +171,7 @@ void CAboutBox::paintCredits() {
             font.setWeight(QFont::Weight(style.weight));
             font.setUnderline(style.underline);
             font.setItalic(false);
-            colour = colorFromColorRef(style.colour);
+            colour = hexedit::colorFromRef(style.colour);
         }
     }
 
