@@ -1,7 +1,7 @@
 // ModuleRig: everything a chip module test needs to run the real module on
 // the virtual board through the real host.
 //
-//   quorvel::testing::ModuleRig rig({.module = "uveprom", .part = "27C256"});
+//   quorvel::testing::ModuleRig rig("uveprom", "27C256");  // or ModuleRig(RigSetup)
 //   ASSERT_TRUE(rig.started());           // driver and module bound
 //   ASSERT_TRUE(rig.selectChip("27C256"));   // from the module's staged .cfg
 //   EXPECT_EQ(rig.run(QV_CMD_READ), 0);       // dmain only
@@ -48,11 +48,14 @@ struct RigSetup {
     std::string boardLines;              // more key=value lines for [board] (faults)
     std::string portLines = "access=sim";// the lines of [port]
     bool confirmWrite = false;           // [options] conformation
+    std::string moduleDir;               // empty: the staged modules
 };
 
 class ModuleRig {
 public:
     explicit ModuleRig(RigSetup setup = {});
+    // The common case: this staged module, this part in the socket.
+    ModuleRig(const std::string& module, const std::string& part);
     ~ModuleRig();
     ModuleRig(const ModuleRig&) = delete;
     ModuleRig& operator=(const ModuleRig&) = delete;
