@@ -1,0 +1,178 @@
+// The 28-series flash models of the virtual board, driven pin by pin: the
+// command register works only with 12 V on Vpp, pulses take when long enough.
+#include <gtest/gtest.h>
+
+#include "../jedecflash/flash_pin_driver.h"
+#include "quorvel/sim/chip_model.h"
+
+namespace quorvel::testing {
+namespace {
+
+struct Expected {
+    const char* part;
+    std::uint32_t size;
+    bool pins28;
+    std::uint8_t manufacturer, device;
+};
+
+const Expected kExpected[] = {
+    {"28F256A", 32768, true, 0x89, 0xB9},   {"Am28F256", 32768, true, 0x01, 0xA1},
+    {"28F512", 65536, false, 0x89, 0xB8},   {"Am28F512", 65536, false, 0x01, 0x25},
+    {"28F010", 131072, false, 0x89, 0xB4},  {"Am28F010", 131072, false, 0x01, 0xA7},
+    {"28F020", 262144, false, 0x89, 0xBD},  {"Am28F020", 262144, false, 0x01, 0x2A},
+};
+
+unsigned bitsFor(std::uint32_t size) {
+    unsigned bits = 0;
+    while ((1u << bits) < size) ++bits;
+    return bits;
+}
+
+FlashPinDriver driverFor(const Expected& e, const sim::ChipFaults& faults = {}) {
+    auto chip = sim::makeChipModel(e.part, faults);
+    EXPECT_TRUE(chip) << e.part;
+    // The 28-pin part writes under /CE alone, with Vpp on its pin 1 (socket 3).
+    FlashPinDriver::Package package = e.pins28 ? FlashPinDriver::Package{30, 0, 3, 15}
+                                               : FlashPinDriver::Package{32, 31, 1, bitsFor(e.size)};
+    return FlashPinDriver(std::move(chip), package);
+}
+
+// 0x40, address/data, a pulse of `us`, then Vpp off (which ends it).
+void program(FlashPinDriver& d, std::uint32_t address, std::uint8_t data, unsigned us = 10) {
+    d.vpp(120);
+    d.write(0, 0x40);
+    d.write(address, data);
+    d.advanceUs(us);
+    d.vpp(0);
+}
+
+// 0x20 0x20, a pulse of `ms`, ended by erase verify at address 0.
+void erasePulse(FlashPinDriver& d, unsigned ms = 10) {
+    d.vpp(120);
+    d.write(0, 0x20);
+    d.write(0, 0x20);
+    d.advanceUs(ms * 1000ull);
+    d.write(0, 0xA0);
+    d.vpp(0);
+}
+
+class VppPart : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(VppPart, CommandsNeedTwelveVoltsOnVpp) {
+    const Expected& e = GetParam();
+    FlashPinDriver d = driverFor(e);
+    d.write(0, 0x40); // Vpp at logic level: read-only
+    d.write(e.size - 1, 0x00);
+    d.advanceUs(20);
+    EXPECT_EQ(d.read(e.size - 1), 0xFF);
+    program(d, e.size - 1, 0x5A);
+    EXPECT_EQ(d.read(e.size - 1), 0x5A);
+    program(d, e.size - 1, 0xF0);
+    EXPECT_EQ(d.read(e.size - 1), 0x50) << "a program pulse only clears bits";
+}
+
+TEST_P(VppPart, PulsesShorterThanTheDatasheetDoNotTake) {
+    const Expected& e = GetParam();
+    FlashPinDriver d = driverFor(e);
+    program(d, 0x10, 0x00, 9);
+    EXPECT_EQ(d.read(0x10), 0xFF);
+    program(d, 0x10, 0x00, 10);
+    EXPECT_EQ(d.read(0x10), 0x00);
+    erasePulse(d, 9);
+    EXPECT_EQ(d.read(0x10), 0x00);
+    erasePulse(d, 10);
+    EXPECT_EQ(d.read(0x10), 0xFF);
+}
+
+TEST_P(VppPart, EraseVerifyReadsTheArrayWhileVppStaysOn) {
+    const Expected& e = GetParam();
+    FlashPinDriver d = driverFor(e);
+    program(d, 0, 0x00);
+    program(d, e.size - 1, 0x00);
+    d.vpp(120);
+    d.write(0, 0x20);
+    d.write(0, 0x20);
+    d.advanceUs(10000);
+    d.write(0, 0xA0);
+    EXPECT_EQ(d.read(0), 0xFF);
+    EXPECT_EQ(d.read(e.size - 1), 0xFF);
+}
+
+TEST_P(VppPart, IdentifierByCommandAndByTwelveVoltsOnA9) {
+    const Expected& e = GetParam();
+    FlashPinDriver d = driverFor(e);
+    program(d, 0, 0x12);
+    d.vpp(120);
+    d.write(0, 0x90);
+    EXPECT_EQ(d.read(0), e.manufacturer);
+    EXPECT_EQ(d.read(1), e.device);
+    d.write(0, 0xFF);
+    EXPECT_EQ(d.read(0), 0x12);
+    d.write(0, 0x90);
+    d.vpp(0); // without Vpp the register resets to reading the array
+    EXPECT_EQ(d.read(0), 0x12);
+    d.a9(120);
+    EXPECT_EQ(d.read(0), e.manufacturer);
+    EXPECT_EQ(d.read(1), e.device);
+}
+
+TEST_P(VppPart, StateSurvivesSaving) {
+    const Expected& e = GetParam();
+    FlashPinDriver d = driverFor(e);
+    program(d, 3, 0x33);
+    FlashPinDriver copy = driverFor(e);
+    ASSERT_TRUE(copy.chip().restoreState(d.chip().saveState()));
+    EXPECT_EQ(copy.read(3), 0x33);
+    EXPECT_FALSE(copy.chip().restoreState({1, 2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, VppPart, ::testing::ValuesIn(kExpected),
+                         [](const auto& info) { return std::string(info.param.part); });
+
+TEST(VppFaults, PartThatErasesHalfPerPulse) {
+    sim::ChipFaults faults;
+    faults.erasePasses = 2;
+    FlashPinDriver d = driverFor(kExpected[4], faults);
+    program(d, 0, 0x00);
+    program(d, 131071, 0x00);
+    erasePulse(d);
+    EXPECT_EQ(d.read(0), 0xFF);
+    EXPECT_EQ(d.read(65535), 0xFF);
+    EXPECT_EQ(d.read(65536), 0xFF);
+    EXPECT_EQ(d.read(131071), 0x00);
+    erasePulse(d);
+    EXPECT_EQ(d.read(131071), 0xFF);
+}
+
+TEST(VppFaults, PartThatNeverErases) {
+    sim::ChipFaults faults;
+    faults.neverErases = true;
+    FlashPinDriver d = driverFor(kExpected[2], faults);
+    program(d, 7, 0x00);
+    for (int pulse = 0; pulse < 5; ++pulse) erasePulse(d);
+    EXPECT_EQ(d.read(7), 0x00);
+}
+
+TEST(VppFaults, BytesThatNeedMorePulsesAndStuckBits) {
+    sim::ChipFaults faults;
+    faults.pulsesNeeded = {{5, 2}};
+    faults.stuckHigh = {{6, 0x80}};
+    FlashPinDriver d = driverFor(kExpected[6], faults);
+    program(d, 5, 0x00);
+    EXPECT_EQ(d.read(5), 0xFF);
+    program(d, 5, 0x00);
+    EXPECT_EQ(d.read(5), 0x00);
+    program(d, 6, 0x00);
+    EXPECT_EQ(d.read(6), 0x80);
+}
+
+TEST(VppCatalogue, The28PinPartsSayHowTheBoardWiresThem) {
+    for (const auto& entry : sim::chipCatalogue()) {
+        if (entry.part == "28F256A" || entry.part == "Am28F256") {
+            EXPECT_NE(entry.description.find("Vpp on pin 1"), std::string::npos) << entry.part;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel::testing
