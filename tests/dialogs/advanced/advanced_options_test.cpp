@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstring>
+#include <map>
+
+#include "modal_driver.h"
+#include "module_rig.h"
+#include "quorvel/dialogs/advanced_options.h"
+#include "quorvel/dialogs/dyn_dialog.h"
+
+using namespace quorvel;
+using dialogs::CDynDialogEx;
+using quorvel::test::whenModalOpens;
+
+namespace {
+
+// The uveprom option table in table order, and the first and third algdef of
+// its chip list ("Standard 100us", "NMOS 50ms") for the options other than WrAlg.
+const char* const kNames[] = {"WrAlg", "Vccp", "Vccv", "Tpw", "Nnum", "Nmul", "Margin"};
+const std::map<std::string, int> kFirstAlgDef = {{"Vccp", 60}, {"Vccv", 50}, {"Tpw", 100},
+                                                 {"Nnum", 25}, {"Nmul", 0},  {"Margin", 0}};
+const std::map<std::string, int> kThirdAlgDef = {{"Vccp", 50}, {"Vccv", 50}, {"Tpw", 50000},
+                                                 {"Nnum", 1},  {"Nmul", 0},  {"Margin", 0}};
+
+struct Row {
+    const dialogs::DynDialogItem* label = nullptr;
+    const dialogs::DynDialogItem* value = nullptr;
+};
+
+// The dialog's rows by option name: each label and the control added after it.
+std::map<std::string, Row> rowsOf(const CDynDialogEx& d) {
+    std::map<std::string, Row> rows;
+    const auto& items = d.items();
+    for (size_t i = 0; i + 1 < items.size(); ++i)
+        if (items[i]->className == "STATIC") rows[items[i]->caption] = {items[i].get(), items[i + 1].get()};
+    return rows;
+}
+
+QLineEdit* edit(const Row& row) { return qobject_cast<QLineEdit*>(row.value->window); }
+
+std::vector<OptionDescriptor> tableCopy(const ControlBlock& cb) {
+    std::vector<OptionDescriptor> copy;
+    for (const OptionDescriptor* e = cb.options; e->kind; ++e) copy.push_back(*e);
+    return copy;
+}
+
+bool sameTable(const std::vector<OptionDescriptor>& a, const std::vector<OptionDescriptor>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(OptionDescriptor)) == 0;
+}
+
+int valueOf(const ControlBlock& cb, const std::string& name) {
+    for (const OptionDescriptor* e = cb.options; e->kind; ++e)
+        if (name == e->name) return e->value;
+    ADD_FAILURE() << "no option " << name;
+    return 0;
+}
+
+class AdvancedOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.started()) << ::testing::PrintToString(rig.messages());
+        ASSERT_TRUE(rig.selectChip("27C256"));
+        ASSERT_EQ(rig.cb().wralg, 0);
+        ASSERT_NE(rig.cb().options, nullptr);
+    }
+    bool run() { return dialogs::runAdvancedOptions(nullptr, rig.cb(), rig.host().chips()); }
+
+    quorvel::testing::ModuleRig rig{"uveprom", "27C256"};
+};
+
+}  // namespace
+
+TEST_F(AdvancedOptions, RowsShowTheValuesOfTheChosenAlgorithm) {
+    std::map<std::string, QString> shown;
+    std::map<std::string, bool> enabled;
+    QStringList algorithms;
+    int selected = -1;
+    whenModalOpens([&](QDialog& dialog) {
+        auto& d = static_cast<CDynDialogEx&>(dialog);
+        EXPECT_EQ(d.windowTitle(), "Advanced Options");
+        auto rows = rowsOf(d);
+        ASSERT_EQ(rows.size(), 7u);
+        for (int k = 0; k < 7; ++k) {
+            const Row& row = rows[kNames[k]];
+            const int top = 10 + 13 * k;
+            EXPECT_EQ(row.label->rect, (dialogs::DynRect{10, top, 50, top + 11})) << kNames[k];
+            if (k == 0) {
+                EXPECT_EQ(row.value->className, "COMBOBOX");
+                EXPECT_EQ(row.value->rect, (dialogs::DynRect{60, top, 120, top + 61}));
+                EXPECT_EQ(row.value->style, 0x50230043u);
+                auto* list = qobject_cast<QComboBox*>(row.value->window);
+                for (int i = 0; i < list->count(); ++i) algorithms << list->itemText(i);
+                selected = list->currentIndex();
+                continue;
+            }
+            EXPECT_EQ(row.value->rect, (dialogs::DynRect{60, top, 120, top + 11})) << kNames[k];
+            EXPECT_EQ(row.value->exStyle, 0x200u);
+            shown[kNames[k]] = edit(row)->text();
+            enabled[kNames[k]] = edit(row)->isEnabled();
+        }
+        // OK and Cancel come last, at 16 + 24 x rows.
+        EXPECT_EQ(d.items().back()->rect.top, 16 + 24 * 7);
+        dialog.reject();
+    });
+    EXPECT_FALSE(run());
+    EXPECT_EQ(algorithms, QStringList({"Standard 100us", "1ms + 3x final", "NMOS 50ms", "100us + margin"}));
+    EXPECT_EQ(selected, 0);
+    for (const auto& [name, value] : kFirstAlgDef) EXPECT_EQ(shown[name], QString::number(value)) << name;
+    EXPECT_TRUE(enabled["Vccp"] && enabled["Vccv"] && enabled["Tpw"] && enabled["Nnum"]);
+    EXPECT_FALSE(enabled["Nmul"] || enabled["Margin"]);  // lower-case kinds are read-only
+}
+
+TEST_F(AdvancedOptions, ChoosingAnAlgorithmRefillsEveryEditAtOnceAndOkKeepsIt) {
+    std::map<std::string, QString> shown;
+    whenModalOpens([&](QDialog& dialog) {
+        auto rows = rowsOf(static_cast<CDynDialogEx&>(dialog));
+        edit(rows["Tpw"])->setText("777");  // typed, then replaced by the choice
+        qobject_cast<QComboBox*>(rows["WrAlg"].value->window)->setCurrentIndex(2);
+        for (const auto& [name, value] : kThirdAlgDef) shown[name] = edit(rows[name])->text();
+        qobject_cast<QPushButton*>(dialog.findChild<QPushButton*>("1"))->click();
+    });
+    EXPECT_TRUE(run());
+    for (const auto& [name, value] : kThirdAlgDef) {
+        EXPECT_EQ(shown[name], QString::number(value)) << name;
+        EXPECT_EQ(valueOf(rig.cb(), name), value) << name;
+    }
+    EXPECT_EQ(rig.cb().wralg, 2);
+    EXPECT_EQ(valueOf(rig.cb(), "WrAlg"), 2);
+}
+
+TEST_F(AdvancedOptions, OkStoresTheLeadingDecimalNumberOfEachEdit) {
+    whenModalOpens([&](QDialog& dialog) {
+        auto rows = rowsOf(static_cast<CDynDialogEx&>(dialog));
+        edit(rows["Vccp"])->setText("12abc");
+        edit(rows["Vccv"])->setText("abc");
+        edit(rows["Tpw"])->setText("-5");
+        edit(rows["Nnum"])->setText("0x10");
+        dialog.findChild<QPushButton*>("1")->click();
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(valueOf(rig.cb(), "Vccp"), 12);
+    EXPECT_EQ(valueOf(rig.cb(), "Vccv"), 0);
+    EXPECT_EQ(valueOf(rig.cb(), "Tpw"), -5);
+    EXPECT_EQ(valueOf(rig.cb(), "Nnum"), 0);
+    EXPECT_EQ(valueOf(rig.cb(), "Nmul"), 0);  // read-only rows write their value back unchanged
+    EXPECT_EQ(rig.cb().wralg, 0);
+}
+
+TEST_F(AdvancedOptions, CancelAfterASelectionChangeRestoresTableAndWralg) {
+    const auto before = tableCopy(rig.cb());
+    whenModalOpens([&](QDialog& dialog) {
+        auto rows = rowsOf(static_cast<CDynDialogEx&>(dialog));
+        qobject_cast<QComboBox*>(rows["WrAlg"].value->window)->setCurrentIndex(3);
+        edit(rows["Vccp"])->setText("99");
+        dialog.findChild<QPushButton*>("2")->click();
+    });
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(sameTable(tableCopy(rig.cb()), before));
+    EXPECT_EQ(rig.cb().wralg, 0);
+}
+
+TEST_F(AdvancedOptions, WralgNoneLeavesTheWrAlgRowEmpty) {
+    rig.cb().wralg = 255;
+    host::fillOptionValues(rig.cb().options, rig.host().chips(), 255);
+    const auto before = tableCopy(rig.cb());
+    std::vector<int> labelTops;
+    bool anyList = false;
+    whenModalOpens([&](QDialog& dialog) {
+        for (const auto& item : static_cast<CDynDialogEx&>(dialog).items()) {
+            if (item->className == "STATIC") labelTops.push_back(item->rect.top);
+            anyList = anyList || item->className == "COMBOBOX";
+        }
+        dialog.reject();
+    });
+    EXPECT_FALSE(run());
+    EXPECT_FALSE(anyList);
+    EXPECT_EQ(labelTops, (std::vector<int>{23, 36, 49, 62, 75, 88}));
+    EXPECT_TRUE(sameTable(tableCopy(rig.cb()), before));
+    EXPECT_EQ(valueOf(rig.cb(), "WrAlg"), 255);
+    EXPECT_EQ(valueOf(rig.cb(), "Vccp"), 50);  // the module's default
+}
+
+TEST_F(AdvancedOptions, WithoutATableSaysSoAndShowsNothing) {
+    rig.cb().options = nullptr;
+    EXPECT_FALSE(run());
+    EXPECT_EQ(rig.messages().back(), "No Advanced Options");
+}
+
+TEST(LeadingDecimal, Cases) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    } const cases[] = {{"12abc", 12}, {"abc", 0}, {"-5", -5}, {"0x10", 0}, {"  +42 ", 42},
+                       {"", 0},       {"-", 0},   {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases) EXPECT_EQ(dialogs::leadingDecimal(c.text), c.value) << c.text;
+}
