@@ -1,0 +1,160 @@
+// eraseprom on the virtual board, through the staged driver and the real host.
+#include "module_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvel::testing::ModuleRig;
+using quorvel::testing::RecordingProgress;
+
+quorvel::testing::RigSetup setup(const char* part, const char* boardLines = "") {
+    quorvel::testing::RigSetup s;
+    s.module = "eraseprom";
+    s.part = part;
+    s.boardLines = boardLines;
+    return s;
+}
+
+std::vector<uint8_t> randomImage(uint32_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(size);
+    for (auto& b : bytes) b = uint8_t(rng());
+    return bytes;
+}
+
+bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
+
+// Erase attempts = the "bar back to 0" steps; each attempt's verify steps at 0 too.
+unsigned eraseAttempts(const RecordingProgress& p) {
+    unsigned zeroSteps = 0;
+    for (const auto& e : p.events()) zeroSteps += e.kind == RecordingProgress::Kind::Step && e.value == 0;
+    return zeroSteps / 2;
+}
+
+struct Row {
+    const char* part;
+    uint32_t size;
+    uint32_t idValue;
+};
+
+const Row kRows[] = {{"W27E257", 32768, 0x000200DA},
+                     {"W27C512", 65536, 0x000800DA},
+                     {"W27C010", 131072, 0x000100DA},
+                     {"W27C020", 262144, 0x009000DA},
+                     {"W27C040", 524288, 0x009200DA}};
+
+class ErasepromRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ErasepromRow, WriteReadCompareEraseAndIdentify) {
+    const Row row = GetParam();
+    ModuleRig rig(setup(row.part));
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.selectChip(row.part));
+    ASSERT_EQ(rig.cb().size, row.size);
+
+    auto bytes = randomImage(row.size, row.size);
+    const uint32_t firstNonBlank = row.size / 2 + 3;
+    std::fill(bytes.begin(), bytes.begin() + firstNonBlank, 0xFF);
+    if (bytes[firstNonBlank] == 0xFF) bytes[firstNonBlank] = 0;
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
+
+    rig.image().resetImage(row.size, 0x00);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
+    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+    rig.image().setByte(17, uint8_t(bytes[17] ^ 1));
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 1u);
+    EXPECT_EQ(rig.image().markCount(), 1u);
+    EXPECT_TRUE(rig.image().marked(17));
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
+    EXPECT_EQ(rig.cb().adr, firstNonBlank);
+
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rig.cb().value, row.idValue);
+
+    rig.progress().clear();
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_EQ(eraseAttempts(rig.progress()), 1u);
+    EXPECT_TRUE(boardAtRest(rig));
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+    char id[32];
+    std::snprintf(id, sizeof id, "ID: %08X", row.idValue);
+    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"1 Errors", id}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, ErasepromRow, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.part); });
+
+TEST(ErasepromBoard, APartThatNeverErasesGivesOneAfterTwentyAttempts) {
+    ModuleRig rig(setup("W27C512", "noerase=1\n"));
+    ASSERT_TRUE(rig.selectChip("W27C512"));
+    rig.image().setByte(0xFFFF, 0x7F);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    const uint64_t before = rig.clock().now();
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_NOT_BLANK);
+    EXPECT_EQ(eraseAttempts(rig.progress()), 20u);
+    EXPECT_GE(rig.clock().now() - before, 20u * 100'000'000u); // twenty 100 ms pulses
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 1"});
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+TEST(ErasepromBoard, APartNeedingThreePulsesErasesOnTheThirdAttempt) {
+    ModuleRig rig(setup("W27C010", "erasepasses=3\n"));
+    ASSERT_TRUE(rig.selectChip("W27C010"));
+    rig.image().setData(std::vector<uint8_t>(131072, 0x00));
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    rig.progress().clear();
+    EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
+    EXPECT_EQ(eraseAttempts(rig.progress()), 3u);
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), 0);
+}
+
+TEST(ErasepromBoard, CancelDuringTheVerifyEndsTheEraseWithZero) {
+    ModuleRig rig(setup("W27C512", "noerase=1\n"));
+    ASSERT_TRUE(rig.selectChip("W27C512"));
+    rig.image().setByte(0xFFFF, 0x00);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    rig.progress().clear();
+    rig.progress().cancelAtStep(4); // the pulse's step, then verify steps at 0, 1024, 2048
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_EQ(eraseAttempts(rig.progress()), 1u);
+    EXPECT_TRUE(rig.messages().empty());
+    EXPECT_TRUE(boardAtRest(rig));
+    EXPECT_EQ(rig.progress().events().back().kind, RecordingProgress::Kind::Close);
+}
+
+TEST(ErasepromBoard, EmptySocketWithInsertionTestShowsOneMessageOnly) {
+    ModuleRig rig(setup(""));
+    ASSERT_TRUE(rig.selectChip("W27C040"));
+    rig.cb().testins = 1;
+    for (int code : {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE}) {
+        rig.boxes().clear();
+        EXPECT_EQ(rig.runDeviceCommand(code), 0) << code;
+        const auto msgs = rig.messages();
+        ASSERT_EQ(msgs.size(), 1u) << code;
+        EXPECT_NE(msgs[0].find("EEPROM not connected!"), std::string::npos);
+        EXPECT_TRUE(boardAtRest(rig));
+    }
+}
+
+TEST(ErasepromBoard, AByteThatNeverProgramsGives105) {
+    ModuleRig rig(setup("W27E257", "stuck=7FF0:80\n"));
+    ASSERT_TRUE(rig.selectChip("W27E257"));
+    rig.cb().checkwr = 1;
+    rig.image().setByte(0x7FF0, 0x00);
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0x7FF0u);
+    EXPECT_EQ(rig.cb().value, 0x80u);
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+} // namespace
