@@ -1,0 +1,334 @@
+// mcuprog on the virtual board, through the staged driver and the real host.
+#include "module_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quorvel/platform/port_access.h"
+#include "quorvel/sim/board.h"
+
+namespace quorvel::testing {
+namespace {
+
+RigSetup mcuSetup(const std::string& part, const std::string& boardLines = "") {
+    RigSetup s;
+    s.module = "mcuprog";
+    s.part = part;
+    s.boardLines = boardLines;
+    return s;
+}
+
+bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
+
+OptionDescriptor* option(ModuleRig& rig, const char* name) {
+    for (OptionDescriptor* entry = rig.cb().options; entry && entry->kind; ++entry)
+        if (strcasecmp(entry->name, name) == 0) return entry;
+    return nullptr;
+}
+
+std::vector<std::uint8_t> randomImage(std::uint32_t size, std::uint32_t used, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> bytes(size, 0xFF);
+    for (std::uint32_t a = 0; a < used; ++a) bytes[a] = std::uint8_t(rng());
+    return bytes;
+}
+
+struct Row {
+    const char* part;
+    std::uint32_t size;
+    std::uint32_t flash; // bytes the part really has
+};
+const Row kRows[] = {
+    {"AT89C51", 4096, 4096}, {"AT89C52", 8192, 8192}, {"AT89C55", 32768, 20480}, {"AT89C51RC", 32768, 32768}};
+
+class McuprogRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(McuprogRow, WriteReadCompareBlankCheckEraseAndId) {
+    const Row row = GetParam();
+    ModuleRig rig(mcuSetup(row.part));
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.selectChip(row.part));
+    ASSERT_EQ(rig.cb().size, row.size);
+    ASSERT_EQ(rig.cb().wralg, 0);
+    rig.cb().checkwr = 1;
+
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "a new chip is blank";
+    const auto bytes = randomImage(row.size, row.flash, row.size);
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
+    EXPECT_TRUE(boardAtRest(rig));
+
+    rig.image().resetImage(row.size, 0x00);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
+    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
+
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+    const std::uint32_t changed = row.flash - 9;
+    rig.image().setByte(changed, std::uint8_t(bytes[changed] ^ 0x24));
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 1u);
+    EXPECT_TRUE(rig.image().marked(changed));
+
+    std::uint32_t firstNonBlank = 0;
+    while (bytes[firstNonBlank] == 0xFF) ++firstNonBlank;
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
+    EXPECT_EQ(rig.cb().adr, firstNonBlank);
+    EXPECT_FALSE(rig.progress().isOpen()) << "the failed blank check closes its window";
+    EXPECT_TRUE(boardAtRest(rig));
+
+    ASSERT_TRUE(commandEnabled(rig.host(), QV_CMD_ERASE));
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+    EXPECT_TRUE(boardAtRest(rig));
+
+    rig.runDeviceCommand(QV_CMD_READ_ID);
+    ASSERT_FALSE(rig.messages().empty());
+    EXPECT_EQ(rig.messages().back().rfind("ID: 00FF1E", 0), 0u) << rig.messages().back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, McuprogRow, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.part); });
+
+TEST(McuprogBoard, At89c51SignatureIsShownAsTheHostFormatsIt) {
+    ModuleRig rig(mcuSetup("AT89C51"));
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    rig.runDeviceCommand(QV_CMD_READ_ID);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"ID: 00FF1E51"});
+    EXPECT_EQ(rig.cb().value, 0x00FF1E51u);
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+TEST(McuprogBoard, AnImageBeyondTheAt89c55ArrayFailsAt5000) {
+    ModuleRig rig(mcuSetup("AT89C55"));
+    ASSERT_TRUE(rig.selectChip("AT89C55"));
+    rig.cb().checkwr = 1;
+    std::vector<std::uint8_t> bytes(32768, 0xFF);
+    bytes[0x5000] = 0x00;
+    rig.image().setData(bytes);
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0x5000u);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Error Write 105\r\nAddress:00005000 byte:FF"});
+}
+
+// The write options against chips that misbehave in known ways.
+struct FlagCase {
+    const char* what;
+    bool forcewr, checkwr;
+    const char* boardLines;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> preset; // written first, without faults in play
+    int result;
+    std::uint32_t adr;
+    std::uint32_t value;
+    std::uint32_t compareErrors; // after a write that passed; a failed one leaves the rest unwritten
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.what; }
+
+class McuprogFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(McuprogFlags, WriteOutcome) {
+    const FlagCase& c = GetParam();
+    ModuleRig rig(mcuSetup("AT89C51", c.boardLines));
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    if (!c.preset.empty()) {
+        std::vector<std::uint8_t> preset(4096, 0xFF);
+        for (auto [address, byte] : c.preset) preset[address] = byte;
+        rig.image().setData(preset);
+        rig.cb().forcewr = 1;
+        rig.cb().checkwr = 0;
+        ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    }
+    std::vector<std::uint8_t> bytes(4096);
+    for (std::uint32_t a = 0; a < 4096; ++a) bytes[a] = std::uint8_t(a * 13 + 1);
+    rig.image().setData(bytes);
+    rig.cb().forcewr = c.forcewr;
+    rig.cb().checkwr = c.checkwr;
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), c.result) << c.what;
+    if (c.result) {
+        EXPECT_EQ(rig.cb().adr, c.adr) << c.what;
+        EXPECT_EQ(rig.cb().value, c.value) << c.what;
+    }
+    EXPECT_TRUE(boardAtRest(rig));
+    std::uint32_t expectedErrors = c.compareErrors;
+    if (c.result) {
+        expectedErrors = 0;
+        for (std::uint32_t a = c.adr; a < 4096; ++a) expectedErrors += bytes[a] != 0xFF;
+    }
+    EXPECT_EQ(rig.run(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, expectedErrors) << c.what;
+}
+
+// Image byte a is a * 13 + 1: 0x01 at 0x100 and 0x300, 0x5C at 7 (0xDC with bit 7 stuck).
+INSTANTIATE_TEST_SUITE_P(Cases, McuprogFlags, ::testing::Values(
+    FlagCase{"plain write, no checks", false, false, "", {}, 0, 0, 0, 0},
+    FlagCase{"a chip byte with a 0 where the image has a 1 fails before any pulse", false, false, "",
+             {{0x100, 0x00}}, QV_PROGRAM_FAILED, 0x100, 0x00, 0},
+    FlagCase{"the same with checkwr", false, true, "", {{0x100, 0x04}}, QV_PROGRAM_FAILED, 0x100, 0x04, 0},
+    FlagCase{"a weak byte without checkwr gets one pulse and stays wrong", false, false, "weak=300:3", {}, 0, 0, 0, 1},
+    FlagCase{"a weak byte with checkwr takes its three pulses", false, true, "weak=300:3", {}, 0, 0, 0, 0},
+    FlagCase{"forcewr + checkwr: more pulses needed than DNnum allows", true, true, "weak=300:6", {},
+             QV_PROGRAM_FAILED, 0x300, 0xFF, 0},
+    FlagCase{"forcewr + checkwr: a stuck bit", true, true, "stuck=7:80", {}, QV_PROGRAM_FAILED, 0x7, 0xDC, 0},
+    FlagCase{"forcewr without checkwr never fails", true, false, "stuck=7:80", {}, 0, 0, 0, 1}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(McuprogBoard, EraseThatLeavesBytesReports0x10D) {
+    ModuleRig rig(mcuSetup("AT89C51", "noerase=1"));
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    std::vector<std::uint8_t> bytes(4096, 0xFF);
+    bytes[0x321] = 0x00;
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0x321u);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+}
+
+TEST(McuprogBoard, EraseWithAShortPulseDoesNotErase) {
+    ModuleRig rig(mcuSetup("AT89C51"));
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    std::vector<std::uint8_t> bytes(4096, 0x00);
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    option(rig, "ETime")->value = 5000;
+    EXPECT_EQ(rig.run(QV_CMD_ERASE), QV_ERASE_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0u);
+    option(rig, "ETime")->value = 10000;
+    EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
+}
+
+TEST(McuprogBoard, LockBitsOneAndThree) {
+    ModuleRig rig(mcuSetup("AT89C51"));
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    rig.cb().checkwr = 1;
+    std::vector<std::uint8_t> bytes(4096, 0xFF);
+    bytes[0x10] = 0x12;
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+
+    option(rig, "NLockBits")->value = 1;
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
+    EXPECT_TRUE(boardAtRest(rig));
+    ASSERT_EQ(rig.run(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u) << "lock bit 1 alone still verifies";
+    bytes[0x11] = 0x34;
+    rig.image().setData(bytes);
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), QV_PROGRAM_FAILED) << "but takes no more programming";
+    EXPECT_EQ(rig.cb().adr, 0x11u);
+
+    option(rig, "NLockBits")->value = 3;
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
+    rig.image().resetImage(4096, 0x00);
+    ASSERT_EQ(rig.run(QV_CMD_READ), 0);
+    EXPECT_EQ(rig.image().getByte(0x10), 0xFF) << "verify disabled";
+    rig.runDeviceCommand(QV_CMD_READ_ID);
+    EXPECT_EQ(rig.messages().back(), "ID: 00FF1E51");
+
+    EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
+    rig.image().setData(bytes);
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), 0) << "erase clears the lock bits";
+    EXPECT_TRUE(rig.messages().size() == 1);
+}
+
+TEST(McuprogBoard, TheChipPersistsInTheStoreBetweenRuns) {
+    std::vector<std::uint8_t> bytes = randomImage(8192, 8192, 7);
+    std::string store;
+    {
+        ModuleRig rig(mcuSetup("AT89C52"));
+        ASSERT_TRUE(rig.selectChip("AT89C52"));
+        rig.image().setData(bytes);
+        ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+        store = rig.board().storeFolder();
+        ASSERT_TRUE(rig.board().saveChip());
+        // Put the chip in a second board run with the same store folder.
+        rig.board().removeChip();
+        ASSERT_TRUE(rig.board().insertPart("AT89C52"));
+        rig.image().resetImage(8192, 0);
+        ASSERT_EQ(rig.run(QV_CMD_READ), 0);
+        EXPECT_TRUE(rig.image().bytes() == bytes);
+    }
+}
+
+// A chip list of our own beside the real module: a chip without an algorithm
+// group and one of 64 KB that the module has no row for.
+class McuprogOwnList : public ::testing::Test {
+protected:
+    McuprogOwnList() {
+        modules.link("mcuprog.so", ModuleRig::stageDir() + "/modules/mcuprog.so");
+        modules.write("MCUPROG.cfg", "algdef=Flash\nETime=20000\n"
+                                     "chip=AT89C51\nsize=4K\nalguse=1\n"
+                                     "chip=NoGroup\nsize=4K\n"
+                                     "chip=Big\nsize=64K\nalguse=1\n");
+    }
+    RigSetup setup() {
+        RigSetup s = mcuSetup("AT89C51");
+        s.moduleDir = modules.path();
+        return s;
+    }
+    TempFolder modules;
+};
+
+TEST_F(McuprogOwnList, EraseAndDETimeOnlyForTheFirstGroup) {
+    ModuleRig rig(setup());
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    EXPECT_TRUE(commandEnabled(rig.host(), QV_CMD_ERASE));
+    EXPECT_EQ(option(rig, "ETime")->kind, 'D');
+    EXPECT_EQ(option(rig, "ETime")->value, 20000);
+
+    ASSERT_TRUE(rig.selectChip("NoGroup"));
+    EXPECT_EQ(rig.cb().wralg, 0xFF);
+    EXPECT_FALSE(commandEnabled(rig.host(), QV_CMD_ERASE));
+    EXPECT_EQ(option(rig, "ETime")->kind, 'd');
+    EXPECT_EQ(option(rig, "ETime")->value, 10000) << "the module's default";
+    EXPECT_TRUE(commandEnabled(rig.host(), QV_CMD_WRITE));
+
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    EXPECT_TRUE(commandEnabled(rig.host(), QV_CMD_ERASE));
+    EXPECT_EQ(option(rig, "ETime")->kind, 'D');
+}
+
+// Counts every register access on the way to the virtual board.
+class CountingPort final : public platform::PortBackend {
+public:
+    std::uint8_t read(std::uint16_t base, unsigned offset) override {
+        ++accesses;
+        return sim::board().read(base, offset);
+    }
+    void write(std::uint16_t base, unsigned offset, std::uint8_t value) override {
+        ++accesses;
+        sim::board().write(base, offset, value);
+    }
+    unsigned long accesses = 0;
+};
+
+TEST_F(McuprogOwnList, NoRowMeans0x102AndNoBoardAccess) {
+    auto port = std::make_shared<CountingPort>();
+    platform::installPortBackend(port);
+    RigSetup s = setup();
+    s.module.clear();
+    {
+        ModuleRig rig(s);
+        ASSERT_TRUE(rig.bindModule("mcuprog"));
+        ASSERT_TRUE(rig.selectChip("Big"));
+        ASSERT_EQ(rig.cb().size, 65536u);
+        unsigned long before = port->accesses;
+        ASSERT_GT(before, 0u) << "the counting port is the one in use";
+        for (int code : {2, 3, 4, 5, 7, 10}) EXPECT_EQ(rig.run(code), QV_NO_CHIP) << code;
+        rig.cb().value = 0x1234;
+        EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), QV_NO_CHIP);
+        EXPECT_EQ(rig.messages(), std::vector<std::string>{"ID: 00000000"});
+        EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ), QV_NO_CHIP);
+        EXPECT_EQ(rig.messages().back(), "Read error: 102");
+        EXPECT_EQ(port->accesses, before);
+    }
+    platform::releasePortBackend();
+}
+
+} // namespace
+} // namespace quorvel::testing
