@@ -137,6 +137,18 @@ void CHexEditBase::SelectAll()
     if (m_length > 0) SetSelection(0, m_length - 1, false, true);
 }
 
+bool CHexEditBase::HandlesCommand(int id) const
+{
+    return id == kCmdSelectAll;
+}
+
+bool CHexEditBase::OnCommand(int id)
+{
+    if (id != kCmdSelectAll) return false;
+    SelectAll();
+    return true;
+}
+
 void CHexEditBase::SetReadOnly(bool readOnly, bool redraw)
 {
     m_readOnly = readOnly;

@@ -55,6 +55,13 @@ public:
     virtual void SetReadOnly(bool readOnly, bool redraw);
     bool readOnly() const { return m_readOnly; }
 
+    // Command routing: the main window offers every command here first.
+    // The editor has no state for menu updates: a command it handles is
+    // always enabled.
+    virtual bool HandlesCommand(int id) const;
+    virtual bool OnCommand(int id);
+    static constexpr int kCmdCopy = 57634, kCmdPaste = 57637, kCmdSelectAll = 57642;
+
     // Layout and scrolling
     void SetAddressDigits(std::uint8_t digits, bool redraw);
     void ShowAddress(bool show, bool redraw);

@@ -1,0 +1,25 @@
+// Image files: the raw chip image, exactly the chip's size, no header.
+// Failures are told to the user through the host's message box and leave
+// everything as it was.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quorvel::hexedit {
+
+// The first `size` bytes of the file. A file shorter than the chip is
+// refused ("Error reading %i bytes"); a longer one is cut. nullopt after
+// "Can't open file: %s" or the short-file message.
+std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std::uint32_t size);
+
+// Writes the image through a temporary file that replaces the target only
+// once every byte is written, so a failed or short write leaves an existing
+// file untouched. False after "Can't open file: %s" or
+// "Error writing %i bytes" (with the chip size).
+bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t size);
+
+} // namespace quorvel::hexedit

@@ -1,0 +1,131 @@
+// The program's only top-level window: the hex editor over the chip image,
+// the toolbar and the bar with the module and chip lists above it, the
+// status bar with its seven panes below. Host logic stays in host::Host; the
+// frame turns menu commands, keys and list choices into calls on it.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "quorvel/gui/progress_popup.h"
+#include "quorvel/host/device_commands.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolBar;
+
+namespace quorvel::host {
+class Host;
+struct ChipEntry;
+} // namespace quorvel::host
+
+namespace quorvel::hexedit {
+class CHexEditBase;
+}
+
+namespace quorvel::gui {
+
+// The file dialogs, so that tests can stand in for the person choosing.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // An empty result means Cancel.
+    virtual QString openPath(QWidget* owner) = 0;
+    virtual QString savePath(QWidget* owner, const QString& initialName) = 0;
+};
+
+class CMainFrame : public QMainWindow, public host::StatusSink {
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(host::Host& host);
+    ~CMainFrame() override;
+
+    // Builds menu, bars, panes and editor, fills the lists and selects the
+    // start-up chip. False when a part could not be created.
+    bool Create();
+
+    // Commands. Every command goes to the editor first, then to the frame's
+    // own handler; one without a handler is greyed and its key does nothing.
+    using Handler = std::function<void()>;
+    using Enabler = std::function<bool()>;
+    void setCommandHandler(int id, Handler handler, Enabler enabled = {});
+    bool commandEnabled(int id) const;
+    bool runCommand(int id); // false when the command is disabled
+    void updateCommandStates();
+    QAction* action(int id) const;
+
+    // The module and chip choice.
+    void OnModuleSelected();
+    void OnChipSelected();
+    void FillChipCombo();
+    void UpdateVoltagePanes();
+    void ApplyEditorColours();
+    void ApplyEditorFont();
+
+    // Image files.
+    void OnFileOpen();
+    void OnFileSaveAs();
+    void setFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
+
+    // host::StatusSink: the message pane.
+    void setStatus(std::string_view text) override;
+
+    hexedit::CHexEditBase* editor() const { return m_editor; }
+    QComboBox* moduleCombo() const { return m_moduleCombo; }
+    QComboBox* chipCombo() const { return m_chipCombo; }
+    QString paneText(int paneId) const;
+    const QString& fileName() const { return m_fileName; }
+    const QString& title() const { return m_title; }
+    CProgressPopup& progress() { return *m_progress; }
+    host::Host& host() { return m_host; }
+    bool chipSelected() const { return m_chipSelected; }
+
+    static QString FormatVoltage(std::uint16_t tenths);
+    static QString formatSize(std::uint32_t size, std::uint8_t width);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createEditor();
+    void createMenu();
+    void createToolBars();
+    void createStatusBar();
+    void createAccelerators();
+    void registerHandlers();
+    void fillModuleCombo();
+    void ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults);
+    void applyNoChip();
+    void setFileName(const QString& name);
+    void setPane(int paneId, const QString& text);
+    void OnAddressMessage(std::uint32_t offset);
+    void OnExit();
+
+    host::Host& m_host;
+    QString m_title;
+    QString m_fileName;
+    hexedit::CHexEditBase* m_editor = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolBar* m_dialogBar = nullptr;
+    QComboBox* m_moduleCombo = nullptr;
+    QComboBox* m_chipCombo = nullptr;
+    std::map<int, QLabel*> m_panes;
+    std::map<int, QAction*> m_actions;
+    struct Command {
+        Handler run;
+        Enabler enabled;
+    };
+    std::map<int, Command> m_commands;
+    std::unique_ptr<CProgressPopup> m_progress;
+    std::unique_ptr<FileChooser> m_defaultChooser;
+    FileChooser* m_fileChooser = nullptr;
+    bool m_chipSelected = false;
+};
+
+} // namespace quorvel::gui

@@ -1,0 +1,166 @@
+// Command routing, enabling, keys, and the frame's own handlers: device
+// commands, image files, view toggles and Exit.
+#include "quorvel/gui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "quorvel/hexedit/hex_edit_base.h"
+#include "quorvel/hexedit/image_files.h"
+#include "quorvel/host/host.h"
+#include "quorvel/resources/tables.h"
+
+namespace quorvel::gui {
+
+using namespace quorvel::resources;
+
+namespace {
+
+// Every file is listed; Save as adds ".bin" to a name without an extension.
+class QtFileChooser final : public FileChooser {
+public:
+    QString openPath(QWidget* owner) override
+    {
+        return QFileDialog::getOpenFileName(owner, QString(), QString(), QString(), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    }
+    QString savePath(QWidget* owner, const QString& initialName) override
+    {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setDefaultSuffix(QStringLiteral("bin"));
+        dialog.selectFile(initialName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    }
+};
+
+} // namespace
+
+void CMainFrame::setCommandHandler(int id, Handler handler, Enabler enabled)
+{
+    m_commands[id] = Command{std::move(handler), std::move(enabled)};
+    updateCommandStates();
+}
+
+bool CMainFrame::commandEnabled(int id) const
+{
+    if (m_editor && m_editor->HandlesCommand(id)) return true;
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end() || !it->second.run) return false;
+    return !it->second.enabled || it->second.enabled();
+}
+
+bool CMainFrame::runCommand(int id)
+{
+    if (!isEnabled() || !commandEnabled(id)) return false;
+    if (!(m_editor && m_editor->HandlesCommand(id) && m_editor->OnCommand(id))) {
+        const auto it = m_commands.find(id);
+        if (it != m_commands.end()) it->second.run();
+    }
+    updateCommandStates();
+    return true;
+}
+
+void CMainFrame::updateCommandStates()
+{
+    for (auto& [id, a] : m_actions) a->setEnabled(commandEnabled(id));
+    if (m_toolBar) m_actions[kIdViewToolbar]->setChecked(!m_toolBar->isHidden());
+    m_actions[kIdViewStatusBar]->setChecked(!statusBar()->isHidden());
+}
+
+QAction* CMainFrame::action(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::createAccelerators()
+{
+    for (const Accelerator& a : acceleratorTable()) {
+        auto* shortcut = new QShortcut(QKeySequence(a.key), this);
+        shortcut->setObjectName(QStringLiteral("accel%1").arg(a.id));
+        const int id = a.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { runCommand(id); });
+    }
+}
+
+void CMainFrame::registerHandlers()
+{
+    for (const host::DeviceCommand& c : host::kDeviceCommands) {
+        const int code = c.code;
+        setCommandHandler(
+            c.commandId, [this, code] { host::runDeviceCommand(m_host, code, *this); },
+            [this, code] { return m_chipSelected && host::commandEnabled(m_host, code); });
+    }
+    setCommandHandler(kIdFileOpen, [this] { OnFileOpen(); });
+    setCommandHandler(kIdFileSaveAs, [this] { OnFileSaveAs(); });
+    // F2 is bound to the platform's standard Save As command; the menu shows
+    // F2 beside "Save as ...", so that command saves as well.
+    setCommandHandler(kIdFileSaveAsStandard, [this] { OnFileSaveAs(); });
+    setCommandHandler(kIdAppExit, [this] { OnExit(); });
+    setCommandHandler(kIdViewToolbar, [this] {
+        const bool show = m_toolBar->isHidden();
+        m_toolBar->setVisible(show);
+        m_dialogBar->setVisible(show);
+    });
+    setCommandHandler(kIdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+}
+
+void CMainFrame::OnFileOpen()
+{
+    FileChooser* chooser = m_fileChooser;
+    if (!chooser) {
+        if (!m_defaultChooser) m_defaultChooser = std::make_unique<QtFileChooser>();
+        chooser = m_defaultChooser.get();
+    }
+    const QString path = chooser->openPath(this);
+    if (path.isEmpty()) return;
+    const std::uint32_t size = m_host.cb().size;
+    const auto bytes = hexedit::readImageFile(path, size);
+    if (!bytes) return;
+    m_editor->SetData(bytes->data(), size, true);
+    setFileName(QFileInfo(path).absoluteFilePath());
+}
+
+void CMainFrame::OnFileSaveAs()
+{
+    FileChooser* chooser = m_fileChooser;
+    if (!chooser) {
+        if (!m_defaultChooser) m_defaultChooser = std::make_unique<QtFileChooser>();
+        chooser = m_defaultChooser.get();
+    }
+    const QString path = chooser->savePath(this, m_fileName);
+    if (path.isEmpty()) return;
+    const std::uint32_t size = m_host.cb().size;
+    std::vector<std::uint8_t> scratch(size);
+    m_editor->GetData(scratch.data(), size);
+    if (!hexedit::writeImageFile(path, scratch.data(), size)) return;
+    setFileName(QFileInfo(path).absoluteFilePath());
+}
+
+void CMainFrame::OnExit()
+{
+    // Exit writes every setting (a failure is told and the old file kept);
+    // the close box writes nothing.
+    m_host.saveSettings();
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_progress && m_progress->isOpen()) {
+        event->ignore(); // a device command is running inside this window
+        return;
+    }
+    event->accept();
+}
+
+} // namespace quorvel::gui

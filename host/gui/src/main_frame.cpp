@@ -1,0 +1,331 @@
+// The frame's parts, the module and chip lists and the status panes.
+#include "quorvel/gui/main_frame.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "quorvel/hexedit/hex_edit_base.h"
+#include "quorvel/hexedit/qt_convert.h"
+#include "quorvel/host/host.h"
+#include "quorvel/platform/message_box.h"
+#include "quorvel/resources/tables.h"
+
+namespace quorvel::gui {
+
+using namespace quorvel::resources;
+
+namespace {
+
+bool sameNoCase(const QString& a, const std::string& b)
+{
+    return a.compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// Dialog units of the dialog bar's template into pixels of the font.
+QRect dialogUnits(const QFontMetrics& fm, int x, int y, int w, int h)
+{
+    const int cx = fm.averageCharWidth(), cy = fm.height();
+    return QRect(x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(host::Host& host) : m_host(host)
+{
+    initResources();
+    setObjectName(QStringLiteral("CMainFrame"));
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_host.imageOwner() == m_editor) m_host.setImageOwner(nullptr);
+    m_host.setProgressUi(nullptr);
+}
+
+bool CMainFrame::Create()
+{
+    setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
+    resize(734, 550);
+    setFileName(QString::fromLatin1(kUntitled));
+
+    createEditor();
+    createMenu();
+    createToolBars();
+    createStatusBar();
+    createAccelerators();
+    registerHandlers();
+    if (!m_editor || !m_toolBar || !m_dialogBar || !statusBar()) return false;
+
+    m_progress = std::make_unique<CProgressPopup>(this, &m_host.profile());
+    m_host.setImageOwner(m_editor);
+    m_host.setProgressUi(m_progress.get());
+
+    fillModuleCombo();
+    FillChipCombo();
+
+    m_editor->SetAddressDigits(6, false);
+    m_editor->ShowAddress(true, false);
+    m_editor->ShowAscii(true, false);
+    m_editor->SetBytesPerRow(16, true, false);
+    ApplyEditorColours();
+    ApplyEditorFont();
+    setFocusProxy(m_editor);
+    m_editor->setFocus();
+    updateCommandStates();
+    return true;
+}
+
+void CMainFrame::createEditor()
+{
+    m_editor = new hexedit::CHexEditBase(this);
+    m_editor->Create(QStringLiteral("name"), hexedit::kHesMultiline, QRect(), this, kEditorId);
+    setCentralWidget(m_editor);
+    connect(m_editor, &hexedit::CHexEditBase::addressMessage, this, &CMainFrame::OnAddressMessage);
+}
+
+void CMainFrame::createMenu()
+{
+    QMenu* menu = nullptr;
+    for (const MenuEntry& e : menuTable()) {
+        switch (e.kind) {
+        case MenuEntry::Popup:
+            menu = menuBar()->addMenu(QString::fromLatin1(e.text));
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommandStates);
+            break;
+        case MenuEntry::Separator:
+            menu->addSeparator();
+            break;
+        case MenuEntry::Item: {
+            QAction* a = menu->addAction(QString::fromLatin1(e.text));
+            a->setData(e.id);
+            a->setObjectName(QString::number(e.id));
+            if (const char* s = stringFor(e.id)) {
+                const QString text = QString::fromLatin1(s);
+                a->setStatusTip(text.section(QLatin1Char('\n'), 0, 0));
+                a->setToolTip(text.section(QLatin1Char('\n'), 1));
+            }
+            const int id = e.id;
+            connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+            m_actions[id] = a;
+            break;
+        }
+        }
+    }
+    for (int id : {int(kIdViewToolbar), int(kIdViewStatusBar)}) m_actions[id]->setCheckable(true);
+}
+
+void CMainFrame::createToolBars()
+{
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QString::number(kToolBarId));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setMovable(false);
+    for (const ToolButton& b : toolbarTable()) {
+        if (b.id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = m_actions.at(b.id);
+        a->setIcon(QIcon(QString::fromLatin1(b.icon)));
+        m_toolBar->addAction(a);
+    }
+
+    // The dialog bar: template 128, 184 x 16 dialog units, two drop-down lists.
+    m_dialogBar = addToolBar(QStringLiteral("Chip"));
+    m_dialogBar->setObjectName(QString::number(kDialogBarId));
+    m_dialogBar->setMovable(false);
+    auto* bar = new QWidget(m_dialogBar);
+    const QFontMetrics fm(bar->font());
+    m_moduleCombo = new QComboBox(bar);
+    m_moduleCombo->setObjectName(QString::number(kModuleCombo));
+    m_chipCombo = new QComboBox(bar);
+    m_chipCombo->setObjectName(QString::number(kChipCombo));
+    const QRect whole = dialogUnits(fm, 0, 0, 184, 16);
+    const QRect module = dialogUnits(fm, 5, 1, 78, 14);
+    const QRect chip = dialogUnits(fm, 93, 1, 78, 14);
+    const int comboHeight = m_moduleCombo->sizeHint().height();
+    m_moduleCombo->setGeometry(module.x(), 1, module.width(), comboHeight);
+    m_chipCombo->setGeometry(chip.x(), 1, chip.width(), comboHeight);
+    bar->setFixedSize(whole.width(), std::max(whole.height(), comboHeight + 2));
+    m_dialogBar->addWidget(bar);
+    m_moduleCombo->setMaxVisibleItems(20);
+    m_chipCombo->setMaxVisibleItems(20);
+    connect(m_moduleCombo, &QComboBox::activated, this, [this] { OnModuleSelected(); });
+    connect(m_chipCombo, &QComboBox::activated, this, [this] { OnChipSelected(); });
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(kStatusBarId));
+    for (const StatusPane& p : statusPaneTable()) {
+        auto* label = new QLabel(QString::fromLatin1(p.initialText), bar);
+        label->setObjectName(QStringLiteral("pane%1").arg(p.id));
+        if (p.id == kPaneMessage) {
+            bar->addWidget(label, 1);
+        } else {
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setAlignment(Qt::AlignCenter);
+            label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 10);
+            bar->addPermanentWidget(label);
+        }
+        m_panes[p.id] = label;
+    }
+}
+
+QString CMainFrame::paneText(int paneId) const
+{
+    const auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? QString() : it->second->text();
+}
+
+void CMainFrame::setPane(int paneId, const QString& text)
+{
+    if (auto it = m_panes.find(paneId); it != m_panes.end()) it->second->setText(text);
+}
+
+void CMainFrame::setStatus(std::string_view text)
+{
+    setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+    statusBar()->clearMessage();
+    m_panes[kPaneMessage]->repaint();
+}
+
+void CMainFrame::OnAddressMessage(std::uint32_t offset)
+{
+    setPane(kPaneAddress, QStringLiteral("%1").arg(offset, 8, 16, QLatin1Char('0')).toUpper());
+}
+
+void CMainFrame::setFileName(const QString& name)
+{
+    m_fileName = name;
+    m_title = QString::fromLatin1(kCaptionPrefix) + m_fileName;
+    setWindowTitle(m_title);
+}
+
+void CMainFrame::fillModuleCombo()
+{
+    host::HostSettings& s = m_host.settings();
+    m_moduleCombo->clear();
+    int selected = -1;
+    for (const std::string& name : s.modules) {
+        if (selected < 0 && sameNoCase(QString::fromStdString(name), s.lastmodule)) selected = m_moduleCombo->count();
+        m_moduleCombo->addItem(QString::fromStdString(name));
+    }
+    if (selected < 0 && m_moduleCombo->count() > 0) {
+        platform::messageBox("Warning: last used module not found");
+        selected = 0;
+        s.lastmodule = m_moduleCombo->itemText(0).toStdString();
+    }
+    m_moduleCombo->setCurrentIndex(selected);
+}
+
+void CMainFrame::OnModuleSelected()
+{
+    const QString name = m_moduleCombo->currentText();
+    m_chipCombo->clear();
+    m_host.settings().lastmodule = name.toStdString();
+    m_host.bindModule(name.toStdString());
+    FillChipCombo();
+    m_editor->setFocus();
+    updateCommandStates();
+}
+
+void CMainFrame::FillChipCombo()
+{
+    m_chipCombo->clear();
+    const host::ChipList& chips = m_host.chips();
+    const std::string& lastchip = m_host.settings().lastchip;
+    int remembered = -1;
+    for (unsigned n = 1; const host::ChipEntry* chip = chips.chipAt(n); ++n) {
+        const QString name = QString::fromStdString(chip->name);
+        if (sameNoCase(name, lastchip)) remembered = m_chipCombo->count(); // a later match wins
+        m_chipCombo->addItem(name, n);
+    }
+    if (m_chipCombo->count() == 0 || !m_host.moduleBound()) {
+        applyNoChip();
+        return;
+    }
+    m_chipCombo->setCurrentIndex(remembered >= 0 ? remembered : 0);
+    ApplyChip(*chips.chipAt(m_chipCombo->currentData().toUInt()), true);
+}
+
+void CMainFrame::OnChipSelected()
+{
+    const host::ChipEntry* chip = m_host.chips().chipAt(m_chipCombo->currentData().toUInt());
+    if (!chip) return;
+    m_host.settings().lastchip = chip->name;
+    ApplyChip(*chip, false);
+    m_editor->setFocus();
+    updateCommandStates();
+}
+
+void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults)
+{
+    m_host.applyChip(chip, rebuildModuleDefaults); // ControlBlock, blank image, command 1, options
+    m_chipSelected = true;
+    setFileName(QString::fromLatin1(kUntitled));
+    setPane(kPaneChip, QString::fromStdString(chip.name));
+    setPane(kPaneSize, formatSize(chip.size, chip.width));
+    UpdateVoltagePanes();
+}
+
+// An empty chip list (no list file, no chip in it, or no module bound):
+// no chip is made current. The image is emptied and the ControlBlock's size
+// cleared, so nothing of an earlier chip is left to run commands on, and the
+// device commands stay greyed until a chip exists.
+void CMainFrame::applyNoChip()
+{
+    m_chipSelected = false;
+    m_host.cb().size = 0;
+    m_editor->SetData(nullptr, 0, true);
+    setFileName(QString::fromLatin1(kUntitled));
+    setPane(kPaneChip, QStringLiteral("Chip: none"));
+    setPane(kPaneSize, QStringLiteral("size: 0"));
+}
+
+QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
+{
+    const std::uint32_t bytesPerWord = std::max<std::uint32_t>((width + 7u) / 8u, 1u);
+    const std::uint32_t words = size / bytesPerWord;
+    const std::uint32_t k = words / 1024;
+    return k > 0 ? QStringLiteral("size: %1Kx%2").arg(k).arg(width)
+                 : QStringLiteral("size: %1 x%2").arg(words).arg(width);
+}
+
+QString CMainFrame::FormatVoltage(std::uint16_t tenths)
+{
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10 ? 5 : 0);
+}
+
+void CMainFrame::UpdateVoltagePanes()
+{
+    const ControlBlock& cb = m_host.cb();
+    setPane(kPaneVcc, QStringLiteral("Vcc:") + FormatVoltage(cb.vcc));
+    setPane(kPaneVpp, QStringLiteral("Vpp:") + FormatVoltage(cb.vpp));
+    setPane(kPaneVid, QStringLiteral("Vid:") + FormatVoltage(cb.vid));
+}
+
+void CMainFrame::ApplyEditorColours()
+{
+    const host::HostSettings& s = m_host.settings();
+    m_editor->SetAddressColors(s.nucol, s.adrcol, false);
+    m_editor->SetHexColors(s.nucol, s.hexcol, false);
+    m_editor->SetAsciiColors(s.nucol, s.asciicol, false);
+    m_editor->SetBackgroundColor(s.nucol, false);
+    m_editor->SetHighlightColors(0xFF00FF, s.nucol, s.hlcol, true);
+}
+
+void CMainFrame::ApplyEditorFont()
+{
+    m_editor->SetEditorFont(hexedit::fontFromLogFont(m_host.settings().font), true);
+}
+
+} // namespace quorvel::gui

@@ -1,0 +1,68 @@
+#include "quorvel/gui/qt_message_box.h"
+
+#include <QApplication>
+
+#include "quorvel/module_abi.h"
+
+namespace quorvel::gui {
+
+QString messageBoxText(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) < 0x20 && text[start] != '\r' &&
+           text[start] != '\n')
+        ++start;
+    QString s = QString::fromLocal8Bit(text.data() + start, qsizetype(text.size() - start));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QMessageBox::StandardButtons buttonsFor(unsigned flags)
+{
+    using B = QMessageBox;
+    switch (flags & 0x0F) {
+    case QV_MB_OKCANCEL: return B::Ok | B::Cancel;
+    case QV_MB_ABORTRETRYIGNORE: return B::Abort | B::Retry | B::Ignore;
+    case QV_MB_YESNOCANCEL: return B::Yes | B::No | B::Cancel;
+    case QV_MB_YESNO: return B::Yes | B::No;
+    case QV_MB_RETRYCANCEL: return B::Retry | B::Cancel;
+    default: return B::Ok;
+    }
+}
+
+QMessageBox::Icon iconFor(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case QV_MB_ICONSTOP: return QMessageBox::Critical;
+    case QV_MB_ICONQUESTION: return QMessageBox::Question;
+    case QV_MB_ICONWARNING: return QMessageBox::Warning;
+    case QV_MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int windowsButton(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return QV_IDOK;
+    case QMessageBox::Cancel: return QV_IDCANCEL;
+    case QMessageBox::Abort: return QV_IDABORT;
+    case QMessageBox::Retry: return QV_IDRETRY;
+    case QMessageBox::Ignore: return QV_IDIGNORE;
+    case QMessageBox::Yes: return QV_IDYES;
+    case QMessageBox::No: return QV_IDNO;
+    default: return QV_IDCANCEL; // closed without a button: Escape
+    }
+}
+
+int QtMessageBoxService::show(std::string_view text, unsigned flags)
+{
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(iconFor(flags), QString::fromLatin1(platform::kMessageBoxCaption), messageBoxText(text),
+                    buttonsFor(flags), parent);
+    const int result = box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    return windowsButton(clicked != QMessageBox::NoButton ? clicked : QMessageBox::StandardButton(result));
+}
+
+} // namespace quorvel::gui
