@@ -115,3 +115,33 @@ TEST(StartupOrder, LeavingWithoutSaveSettingsLeavesTheIniAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace quorvel::host;
+using namespace quorvel::testing;
+
+TEST(SaveSettings, WritesThePortOfTheBoundDriver) {
+    HostBed bed;
+    Host& host = bed.startHost(fixtureIni("port=632\n"));
+    host.setPortadr(956);
+    ASSERT_TRUE(host.saveSettings());
+    quorvel::platform::ProfileStore saved(host.iniPath());
+    EXPECT_EQ(saved.getInt("main", "port", 0), 956);
+    EXPECT_EQ(saved.getString("modules", "1"), "FIXTURE_MODULE");
+    EXPECT_TRUE(bed.messages().empty());
+}
+
+TEST(SaveSettings, AFileThatCannotBeWrittenIsToldToTheUser) {
+    HostBed bed;
+    Host& host = bed.makeHost("");
+    std::filesystem::remove(host.iniPath());
+    std::filesystem::create_directory(host.iniPath());  // nothing can replace it
+    host.settings().modules = {"FIXTURE_MODULE"};
+    EXPECT_FALSE(host.saveSettings());
+    ASSERT_EQ(bed.boxes.count(), 1u);
+    EXPECT_EQ(bed.boxes.shown()[0].text, "Can't write the settings to " + host.iniPath());
+    EXPECT_TRUE(std::filesystem::is_directory(host.iniPath()));
+}
+
+} // namespace
