@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "modal_driver.h"
+#include "module_rig.h"
+#include "quorvel/dialogs/settings_dialog.h"
+
+using namespace quorvel;
+using dialogs::CSettingsDlg;
+using dialogs::findControlAs;
+using quorvel::test::whenModalOpens;
+
+namespace {
+
+void click(QWidget& dialog, int id) { findControlAs<QPushButton>(&dialog, id)->click(); }
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.started()) << ::testing::PrintToString(rig.messages());
+        ASSERT_TRUE(rig.host().driverBound());
+        ASSERT_EQ(rig.host().portadr(), 888);
+        before = rig.host().settings();
+    }
+    dialogs::SettingsOutcome run(std::function<void(CSettingsDlg&)> action) {
+        whenModalOpens<CSettingsDlg>(std::move(action));
+        return dialogs::runSettingsDialog(nullptr, rig.host());
+    }
+    // The next file dialog picks path.
+    static void pickFile(const std::string& path) {
+        whenModalOpens<QFileDialog>([path](QFileDialog& files) {
+            files.selectFile(QString::fromStdString(path));
+            static_cast<QDialog&>(files).accept();  // what the Open button does
+        });
+    }
+    static void pickColour(QColor colour) {
+        whenModalOpens<QColorDialog>([colour](QColorDialog& colours) {
+            colours.setCurrentColor(colour);
+            colours.accept();
+        });
+    }
+    std::string stagedDriver(const char* name) const {
+        return quorvel::testing::ModuleRig::stageDir() + "/drivers/" + name;
+    }
+
+    quorvel::testing::ModuleRig rig{"uveprom", "27C256"};
+    host::HostSettings before;
+};
+
+bool sameSettings(const host::HostSettings& a, const host::HostSettings& b) {
+    const auto fontOf = [](const host::LogFont& f) {
+        return std::tuple(f.lfHeight, f.lfWeight, f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfFaceName);
+    };
+    return a.driver == b.driver && a.moduledir == b.moduledir && a.adrcol == b.adrcol && a.hexcol == b.hexcol &&
+           a.asciicol == b.asciicol && a.nucol == b.nucol && a.hlcol == b.hlcol && fontOf(a.font) == fontOf(b.font);
+}
+
+}  // namespace
+
+TEST_F(SettingsDialog, OpensWithThePortTheDriverAndTheModules) {
+    QString port, driver, moduleDir, selectedModule;
+    QStringList ports;
+    run([&](CSettingsDlg& d) {
+        EXPECT_EQ(d.windowTitle(), "Settings");
+        auto* box = findControlAs<QComboBox>(&d, CSettingsDlg::kPort);
+        for (int i = 0; i < box->count(); ++i) ports << box->itemText(i);
+        port = box->currentText();
+        driver = findControlAs<QLineEdit>(&d, CSettingsDlg::kDriverPath)->text();
+        moduleDir = findControlAs<QLineEdit>(&d, CSettingsDlg::kModuleDir)->text();
+        auto* modules = findControlAs<QListWidget>(&d, CSettingsDlg::kModuleList);
+        selectedModule = modules->currentItem() ? modules->currentItem()->text() : QString();
+        click(d, 2);
+    });
+    EXPECT_EQ(ports, QStringList({"378", "278", "3BC"}));
+    EXPECT_EQ(port, "378");
+    EXPECT_EQ(driver.toStdString(), before.driver);
+    EXPECT_EQ(moduleDir.toStdString(), before.moduledir);
+    EXPECT_EQ(selectedModule.toLower(), QString::fromStdString(before.lastmodule).toLower());  // found without regard to case
+}
+
+TEST_F(SettingsDialog, ThePortChosenGoesIntoTheDriversPortOnOk) {
+    const struct {
+        int index;
+        std::uint16_t port;
+    } cases[] = {{1, 632}, {2, 956}, {0, 888}};
+    for (const auto& c : cases) {
+        const auto outcome = run([&](CSettingsDlg& d) {
+            findControlAs<QComboBox>(&d, CSettingsDlg::kPort)->setCurrentIndex(c.index);
+            click(d, 1);
+        });
+        EXPECT_TRUE(outcome.accepted);
+        EXPECT_FALSE(outcome.driverRebound);
+        EXPECT_EQ(rig.host().portadr(), c.port);
+    }
+    // Untouched, the port box keeps the port as it is.
+    run([&](CSettingsDlg& d) { click(d, 1); });
+    EXPECT_EQ(rig.host().portadr(), 888);
+}
+
+TEST_F(SettingsDialog, APickedDriverIsBoundOnOk) {
+    const std::string other = stagedDriver("portlatchb.so");
+    QString shown;
+    const auto outcome = run([&](CSettingsDlg& d) {
+        findControlAs<QComboBox>(&d, CSettingsDlg::kPort)->setCurrentIndex(1);  // into the old driver
+        pickFile(other);
+        click(d, CSettingsDlg::kBrowse);
+        shown = findControlAs<QLineEdit>(&d, CSettingsDlg::kDriverPath)->text();
+        click(d, 1);
+    });
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_TRUE(outcome.driverRebound);
+    EXPECT_EQ(shown.toStdString(), other);
+    EXPECT_EQ(rig.host().settings().driver, other);
+    EXPECT_TRUE(rig.host().driverBound());
+    // The new driver took its port from the ini file, not the 632 chosen for the old one.
+    EXPECT_EQ(rig.host().portadr(), 888);
+}
+
+TEST_F(SettingsDialog, CancelChangesNothing) {
+    const ControlBlock cbBefore = rig.cb();
+    const auto outcome = run([&](CSettingsDlg& d) {
+        pickColour(Qt::red);
+        click(d, CSettingsDlg::kAddressColour);
+        EXPECT_EQ(d.coloursCopy()[0], 0x000000FFu);  // the copy changed
+        pickFile(stagedDriver("portlatchb.so"));
+        click(d, CSettingsDlg::kBrowse);
+        whenModalOpens<QFontDialog>([](QFontDialog& fonts) {
+            fonts.setCurrentFont(QFont("DejaVu Sans Mono", 20));
+            fonts.accept();
+        });
+        click(d, CSettingsDlg::kFont);
+        findControlAs<QComboBox>(&d, CSettingsDlg::kPort)->setCurrentIndex(2);
+        findControlAs<QLineEdit>(&d, CSettingsDlg::kModuleDir)->setText("/elsewhere");
+        click(d, 2);
+    });
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_TRUE(sameSettings(rig.host().settings(), before));
+    EXPECT_EQ(rig.host().portadr(), 888);
+    EXPECT_EQ(rig.cb().bdport, cbBefore.bdport);  // still the same driver
+}
+
+TEST_F(SettingsDialog, ColoursGoIntoTheirSettingsOnOk) {
+    const QColor picks[] = {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9), QColor(10, 11, 12), QColor(13, 14, 15)};
+    run([&](CSettingsDlg& d) {
+        for (int i = 0; i < 5; ++i) {
+            pickColour(picks[i]);
+            click(d, CSettingsDlg::kAddressColour + i);
+        }
+        click(d, 1);
+    });
+    const auto& s = rig.host().settings();
+    EXPECT_EQ(s.adrcol, 0x030201u);
+    EXPECT_EQ(s.hexcol, 0x060504u);
+    EXPECT_EQ(s.asciicol, 0x090807u);
+    EXPECT_EQ(s.nucol, 0x0C0B0Au);
+    EXPECT_EQ(s.hlcol, 0x0F0E0Du);
+}
+
+TEST_F(SettingsDialog, AChosenFontIsStoredAtNormalWeightWithoutStyles) {
+    QString family;
+    bool monospacedOnly = false;
+    run([&](CSettingsDlg& d) {
+        whenModalOpens<QFontDialog>([&](QFontDialog& fonts) {
+            monospacedOnly = fonts.testOption(QFontDialog::MonospacedFonts);
+            QFont font("DejaVu Sans Mono");
+            font.setPixelSize(17);
+            font.setBold(true);
+            font.setItalic(true);
+            font.setUnderline(true);
+            font.setStrikeOut(true);
+            fonts.setCurrentFont(font);
+            family = fonts.currentFont().family();
+            fonts.accept();
+        });
+        click(d, CSettingsDlg::kFont);
+        click(d, 1);
+    });
+    const host::LogFont& f = rig.host().settings().font;
+    EXPECT_TRUE(monospacedOnly);
+    EXPECT_EQ(f.lfFaceName, family.toStdString());
+    EXPECT_EQ(f.lfWeight, 400);
+    EXPECT_EQ(f.lfItalic, 0);
+    EXPECT_EQ(f.lfUnderline, 0);
+    EXPECT_EQ(f.lfStrikeOut, 0);
+    EXPECT_LT(f.lfHeight, 0);
+}
+
+TEST_F(SettingsDialog, ModuleDirectoryTypedIsStoredAndBrowsingPutsTheOldOneBack) {
+    run([&](CSettingsDlg& d) {
+        findControlAs<QLineEdit>(&d, CSettingsDlg::kModuleDir)->setText("/typed/modules");
+        click(d, 1);
+    });
+    EXPECT_EQ(rig.host().settings().moduledir, "/typed/modules");
+
+    QString afterBrowse;
+    run([&](CSettingsDlg& d) {
+        findControlAs<QLineEdit>(&d, CSettingsDlg::kModuleDir)->setText("/typed/again");
+        pickFile(stagedDriver("portlatch.so"));
+        click(d, CSettingsDlg::kBrowse);
+        afterBrowse = findControlAs<QLineEdit>(&d, CSettingsDlg::kModuleDir)->text();
+        click(d, 2);
+    });
+    EXPECT_EQ(afterBrowse, "/typed/modules");
+}
