@@ -45,6 +45,8 @@ struct Row {
 const Row kRows[] = {
     {"AT89C51", 4096, 4096}, {"AT89C52", 8192, 8192}, {"AT89C55", 32768, 20480}, {"AT89C51RC", 32768, 32768}};
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.part; }
+
 class McuprogRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(McuprogRow, WriteReadCompareBlankCheckEraseAndId) {
