@@ -21,9 +21,11 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-Host::Host(std::string cwd)
+Host::Host(std::string cwd) : Host(cwd, platform::joinPath(cwd, "quorvel.ini")) {}
+
+Host::Host(std::string cwd, std::string iniPath)
     : m_cwd(std::move(cwd)),
-      m_iniPath(platform::joinPath(m_cwd, "quorvel.ini")),
+      m_iniPath(std::move(iniPath)),
       m_profile(std::make_unique<platform::ProfileStore>(m_iniPath)),
       m_driver(std::make_unique<DriverBinding>()),
       m_module(std::make_unique<ModuleBinding>()) {

@@ -145,3 +145,18 @@ TEST(SaveSettings, AFileThatCannotBeWrittenIsToldToTheUser) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartupElsewhere, AnIniOutsideTheWorkingFolderIsReadAndWrittenThere) {
+    quorvel::testing::HostBed bed;
+    const std::string ini = bed.folder.write("elsewhere/settings.ini", quorvel::testing::fixtureIni("port=632\n"));
+    quorvel::host::Host host(bed.folder.path(), ini);
+    EXPECT_EQ(host.iniPath(), ini);
+    ASSERT_EQ(host.startup(), quorvel::host::kStartupOk);
+    EXPECT_EQ(host.portadr(), 632);
+    EXPECT_TRUE(host.saveSettings());
+    EXPECT_FALSE(std::filesystem::exists(bed.folder.file("quorvel.ini")));
+}
+
+} // namespace

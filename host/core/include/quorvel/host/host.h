@@ -33,6 +33,9 @@ class Host {
 public:
     // cwd: the working folder; the ini file is <cwd>/quorvel.ini.
     explicit Host(std::string cwd);
+    // The same with the ini file somewhere else (the CLI's --ini PATH); the
+    // default module folder is still <cwd>/modules.
+    Host(std::string cwd, std::string iniPath);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
