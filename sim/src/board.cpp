@@ -57,6 +57,7 @@ void VirtualBoard::controlWritten(std::uint8_t value) {
 }
 
 void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
+    const bool same = m_latch[code] == byte;
     m_latch[code] = byte;
     bool poweringDown = false;
     switch (code) {
@@ -67,7 +68,9 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
         poweringDown = m_suppliesOn && (byte & kStandby) != 0;
         m_suppliesOn = (byte & kStandby) == 0;
         break;
-    default: break;
+    default:
+        if (same) return; // no pin can have changed
+        break;
     }
     pinsMayHaveChanged();
     if (poweringDown) saveChip();
@@ -89,12 +92,11 @@ std::uint8_t VirtualBoard::dataRead() {
 }
 
 std::uint8_t VirtualBoard::chipDataPins() {
-    const int chipOut = m_chip ? m_chip->dataOut(m_pins, platform::clockNanoseconds()) : -1;
-    if (!m_chip) {
-        SocketPins pins;
-        computeSocketPins(SocketKind::Dip32, m_latch, supplies(), pins);
-        return std::uint8_t(pins.boardDataOrPull());
+    if (!m_chip) { // the board's driver, or the pulls
+        if ((m_latch[0x5] & 0x02) == 0) return m_latch[0xD];
+        return (m_latch[0xB] & 0x80) ? 0xFF : 0x00;
     }
+    const int chipOut = m_chip->dataOut(m_pins, platform::clockNanoseconds());
     if (m_pins.boardData >= 0) // both drive: a low wins
         return std::uint8_t(m_pins.boardData & (chipOut >= 0 ? chipOut : 0xFF));
     return std::uint8_t(chipOut >= 0 ? chipOut : m_pins.boardDataOrPull());
