@@ -1,0 +1,230 @@
+// flashvpp word for word: the staged module against a recording port.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "../jedecflash/flash_recorder.h"
+
+namespace quorvel::testing {
+namespace {
+
+struct Row {
+    std::uint32_t size;
+    int pins, rdB, rd1, pwrF, pg1, we1, pgB, weB;
+};
+const Row kRows[] = {
+    {32768, 28, 0x80, 0x80, 0x42, 0x80, 0x00, 0x70, 0x60}, {65536, 32, 0x8F, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
+    {131072, 32, 0x8E, 0x00, 0x81, 0x00, 0x00, 0x7E, 0x6A}, {262144, 32, 0x8C, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
+    {524288, 32, 0x80, 0x00, 0x81, 0x00, 0x00, 0x74, 0x60},
+};
+const Row& k32K = kRows[0];
+const Row& k64K = kRows[1];
+const Row& k128K = kRows[2];
+
+std::string w(int latch, int data) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", unsigned(latch | (data & 0xFF)));
+    return text;
+}
+int top(std::uint32_t a) { return int(((a >> 16) & 3) | (((a >> 18) & 1) << 3)); }
+
+// Both strobes fall before the byte is put out; the address is always 0.
+Words commandCycle(const Row& r, int d) {
+    return {"0900", w(0x100, r.pg1), w(0xB00, r.weB), w(0x100, r.we1), w(0xD00, d), w(0xB00, r.pgB), w(0x100, r.pg1)};
+}
+Words dataWriteCycle(const Row& r, std::uint32_t a, int d) {
+    const int h = (a >> 8) & 0xFF, t = top(a);
+    return {w(0x900, a & 0xFF), w(0x100, h | r.pg1), w(0xB00, t | r.pgB), w(0x100, h | r.we1),
+            w(0xB00, t | r.weB), w(0xD00, d),        w(0x100, h | r.pg1), w(0xB00, t | r.pgB)};
+}
+// No latch restored after the read.
+Words readCycle(const Row& r, std::uint32_t a) {
+    return {w(0x900, a & 0xFF), w(0x100, ((a >> 8) & 0xFF) | r.rd1), w(0xB00, top(a) | r.rdB), "0E00"};
+}
+Words startWrite(const Row& r, const std::string& volt = "volt 50,120,140") {
+    return {"8780", w(0xB00, r.pgB), "8580", volt, w(0xF00, r.pwrF), "wait 100000"};
+}
+Words programOperation(const Row& r, std::uint32_t a, int d, int settleUs = 20) {
+    return Words{w(0x100, r.pg1), w(0xB00, top(a) | r.pgB), "8580"} + commandCycle(r, 0x40) +
+           dataWriteCycle(r, a, d) + Words{"wait " + std::to_string(settleUs), "8582"} + readCycle(r, a);
+}
+
+TEST(FlashvppDescribe, CapabilitiesOptionsAndVppmax) {
+    FlashRecorder rec("flashvpp");
+    for (int k = 0; k < 16; ++k) {
+        const bool on = k == 2 || k == 3 || k == 4 || k == 5 || k == 7 || k == 8;
+        EXPECT_EQ(rec.cb.supported[k], on ? 1 : 0) << k;
+    }
+    EXPECT_EQ(rec.cb.emptyval, 0xFFu);
+    EXPECT_EQ(rec.cb.reserved, 6);
+    EXPECT_EQ(rec.cb.vppmax, 140);
+    struct Option {
+        const char* name;
+        int value, max;
+    };
+    const Option expected[] = {{"Vccp", 50, 70}, {"Vccv", 50, 70}, {"ErTime", 20000, 0}, {"WrTime", 20, 0},
+                               {"Nnum", 25, 0}};
+    const OptionDescriptor* o = rec.cb.options;
+    for (const Option& e : expected) {
+        ASSERT_EQ(o->kind, 'D');
+        EXPECT_STREQ(o->name, e.name);
+        EXPECT_EQ(o->value, e.value);
+        EXPECT_EQ(o->def, e.value);
+        EXPECT_EQ(o->max, e.max);
+        ++o;
+    }
+    EXPECT_EQ(o->kind, 0);
+}
+
+TEST(FlashvppSelect, EverySizeAndNoChip) {
+    FlashRecorder rec("flashvpp");
+    for (const Row& r : kRows) {
+        EXPECT_EQ(rec.select(r.size, 50, 120, 120), 0);
+        EXPECT_EQ(rec.cb.pins, r.pins);
+    }
+    EXPECT_EQ(rec.select(16384), QV_NO_CHIP);
+    for (int code : {2, 3, 4, 5, 7, 8}) {
+        EXPECT_EQ(rec.run(code), QV_NO_CHIP) << code;
+        EXPECT_TRUE(rec.events.empty()) << code;
+    }
+    for (int code : {6, 9, 10, 11}) EXPECT_EQ(rec.run(code), QV_NOT_IMPLEMENTED) << code;
+}
+
+TEST(FlashvppWords, ReadIdWithCommandCyclesAndResetAfter) {
+    FlashRecorder rec("flashvpp");
+    rec.readAnswer = [](std::uint32_t a, unsigned) -> std::uint8_t { return a == 0 ? 0x89 : 0xB8; };
+    rec.select(k64K.size, 50, 120, 0);
+    EXPECT_EQ(rec.run(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rec.cb.value, 0x00B80089u);
+    const Words reset = commandCycle(k64K, 0xFF);
+    EXPECT_EQ(reset, (Words{"0900", "0100", "0B68", "0100", "0DFF", "0B7C", "0100"}));
+    EXPECT_EQ(rec.events, (Words{"8780", "0B7C", "8580", "volt 50,120,0", "0F80", "wait 100000"} + reset +
+                           Words{"wait 10"} + reset + Words{"wait 10"} + commandCycle(k64K, 0x90) +
+                           Words{"wait 10", "8582", "0B8F", "0900", "0100", "0E00", "0901", "0E00"} + reset + reset +
+                           Words{"0000"}));
+
+    rec.select(k64K.size, 50, 120, 140);
+    EXPECT_EQ(rec.run(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rec.cb.value, 0x00B80089u);
+    EXPECT_EQ(rec.events, (Words{"8780", "0B7C", "8580", "volt 50,120,140", "0F90", "wait 100000", "8582", "0BCF",
+                                 "wait 10", "0900", "0100", "0E00", "0901", "0E00"} +
+                           reset + reset + Words{"0000"}));
+}
+
+TEST(FlashvppWords, WriteRetriesUpToDNnumAndFails) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k128K.size, 50, 120, 120);
+    rec.setOption("Nnum", 1);
+    rec.image[0] = 0x12;
+    rec.readAnswer = [](std::uint32_t, unsigned) -> std::uint8_t { return 0x00; };
+    EXPECT_EQ(rec.run(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rec.cb.adr, 0u);
+    EXPECT_EQ(rec.cb.value, 0u);
+    EXPECT_EQ(rec.events, (startWrite(k128K) + programOperation(k128K, 0, 0x12) + programOperation(k128K, 0, 0x12) +
+                           Words{"0000"}));
+    EXPECT_EQ(programOperation(k128K, 0, 0x12)[5], "0B6A") << "both strobes of the 128 KB row";
+}
+
+TEST(FlashvppWords, ProgramOperationsPerByteFollowDNnumWithoutWrapping) {
+    struct Case {
+        std::int32_t nnum;
+        unsigned operations;
+    };
+    for (const Case c : {Case{0, 1}, Case{-3, 1}, Case{25, 26}, Case{70000, 70001}}) {
+        FlashRecorder rec("flashvpp");
+        rec.select(k64K.size, 50, 120, 120);
+        rec.setOption("Nnum", c.nnum);
+        rec.recording = false;
+        unsigned reads = 0;
+        rec.readAnswer = [&reads](std::uint32_t, unsigned) -> std::uint8_t {
+            ++reads;
+            return 0x00;
+        };
+        EXPECT_EQ(rec.run(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+        EXPECT_EQ(reads, c.operations) << c.nnum;
+    }
+}
+
+TEST(FlashvppWords, ByteThatTakesOnItsSecondOperationThenCancel) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k64K.size, 50, 120, 120);
+    rec.setOption("WrTime", 10);
+    rec.image[0] = 0x3C;
+    rec.cancelAtStep = 1; // the step after address 0
+    rec.readAnswer = [](std::uint32_t, unsigned n) -> std::uint8_t { return n == 0 ? 0xFF : 0x3C; };
+    EXPECT_EQ(rec.run(QV_CMD_WRITE), 0);
+    EXPECT_EQ(rec.events, (startWrite(k64K) + programOperation(k64K, 0, 0x3C, 10) +
+                           programOperation(k64K, 0, 0x3C, 10) + Words{"prog 0,2", "prog 0,1", "0000"}));
+}
+
+// One erase pass: set-up and erase, the step, the pulse, erase verify at v, the wait.
+Words erasePass(const Row& r, unsigned pass, std::uint32_t v) {
+    return Words{"8580"} + commandCycle(r, 0x20) + commandCycle(r, 0x20) +
+           Words{"prog " + std::to_string(pass) + ",2", "wait 20000"} + dataWriteCycle(r, v, 0xA0) +
+           Words{"8582", "wait 20000"};
+}
+
+TEST(FlashvppWords, EraseNeedingTwoPassesResumesTheVerifyWithOneCommandThere) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k64K.size, 50, 120, 120);
+    // The first 1000 bytes erase in the first pass, the rest in the second.
+    rec.readAnswer = [](std::uint32_t a, unsigned n) -> std::uint8_t { return a == 1000 && n == 0 ? 0x00 : 0xFF; };
+    EXPECT_EQ(rec.run(QV_CMD_ERASE), 0);
+    Words expected = Words{"prog 64,0"} + startWrite(k64K) + commandCycle(k64K, 0xFF) + commandCycle(k64K, 0xFF) +
+                     erasePass(k64K, 1, 0);
+    auto append = [&expected](const Words& more) { expected.insert(expected.end(), more.begin(), more.end()); };
+    for (std::uint32_t a = 0; a <= 1000; ++a) append(readCycle(k64K, a));
+    append(erasePass(k64K, 2, 1000));
+    for (std::uint32_t a = 1000; a < k64K.size; ++a) append(readCycle(k64K, a));
+    append({"prog 0,1", "0000"});
+    EXPECT_EQ(rec.events, expected);
+    EXPECT_EQ(rec.countOf("0DA0"), 2u);
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST(FlashvppWords, EraseThatNeverVerifiesShowsItsOwnMessageAndReturns0) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k32K.size, 50, 120, 120);
+    rec.readAnswer = [](std::uint32_t a, unsigned) -> std::uint8_t { return a == 0 ? 0x00 : 0xFF; };
+    EXPECT_EQ(rec.run(QV_CMD_ERASE), 0);
+    EXPECT_EQ(rec.countOf("0DA0"), 64u);
+    EXPECT_EQ(rec.countOf("prog 64,2"), 1u);
+    EXPECT_EQ(rec.countOf("0E00"), 64u) << "each verify stops at address 0";
+    EXPECT_EQ(rec.messages, std::vector<std::string>{"\x03" "Erase error"});
+    EXPECT_EQ(Words(rec.events.end() - 3, rec.events.end()),
+              (Words{"prog 0,1", "0000", "msg 10 \x03" "Erase error"}));
+}
+
+TEST(FlashvppWords, CancelInTheFirstErasePassStillShowsTheMessage) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k32K.size, 50, 120, 120);
+    rec.cancelAtStep = 1;
+    EXPECT_EQ(rec.run(QV_CMD_ERASE), 0);
+    EXPECT_EQ(rec.countOf("0E00"), 0u);
+    EXPECT_EQ(rec.countOf("wait 20000"), 0u);
+    EXPECT_EQ(rec.messages, std::vector<std::string>{"\x03" "Erase error"});
+}
+
+TEST(FlashvppWords, ReadClosesTheWindowBeforeThePowerDown) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k32K.size, 50, 120, 120);
+    rec.cancelAtStep = 1;
+    rec.readAnswer = [](std::uint32_t, unsigned) -> std::uint8_t { return 0xA5; };
+    EXPECT_EQ(rec.run(QV_CMD_READ), 0);
+    EXPECT_EQ(rec.image[0], 0xA5);
+    EXPECT_EQ(rec.events, (Words{"8582", "8780", "0B80", "volt 50,120,140", "0F40", "wait 100000", "0900", "0180",
+                                 "0B80", "0E00", "prog 0,2", "prog 0,1", "0000"}));
+}
+
+TEST(FlashvppWords, CompareCountsAndMarksDifferences) {
+    FlashRecorder rec("flashvpp");
+    rec.select(k32K.size, 50, 120, 120);
+    rec.recording = false;
+    rec.readAnswer = [](std::uint32_t a, unsigned) -> std::uint8_t { return a == 7 || a == 32767 ? 0x00 : 0xFF; };
+    EXPECT_EQ(rec.run(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rec.cb.value, 2u);
+    EXPECT_EQ(rec.marks, (std::vector<std::uint32_t>{7, 32767}));
+}
+
+} // namespace
+} // namespace quorvel::testing
