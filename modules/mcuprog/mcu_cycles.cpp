@@ -15,6 +15,11 @@ void readBackMode(ControlBlock* cb) {
     qv_wait(cb, 20);
 }
 
+// DTpw + 10, kept from wrapping round to a short wait.
+std::uint32_t afterPulseUs(const CycleTiming& timing) {
+    return timing.programWaitUs > UINT32_MAX - 10 ? UINT32_MAX : timing.programWaitUs + 10;
+}
+
 } // namespace
 
 void powerUp(ControlBlock* cb, PowerMode mode) {
@@ -73,7 +78,7 @@ int programByte(ControlBlock* cb, const CycleTiming& timing, std::uint32_t addre
         control(cb, 0xE6); // PROG low
         qv_wait(cb, 50);
         control(cb, 0xF6);
-        qv_wait(cb, timing.programWaitUs + 10);
+        qv_wait(cb, afterPulseUs(timing));
         control(cb, kControlWriteCode);
         qv_latch(cb, QV_LATCH_DATA, data ^ 0xFFu);
         if (!cb->checkwr) return QV_OK;

@@ -4,7 +4,10 @@
 // A14/A15, P0 = data, P2.6/P2.7/P3.6/P3.7 = mode, ALE/PROG = program strobe,
 // EA/Vpp = programming voltage, RST high for every programming mode, PSEN low.
 // A program or lock pulse starts a self-timed write cycle; reads of code data
-// during it show the complement of bit 7 (data polling).
+// during it show the complement of bit 7 (data polling). Lock bit 1 stops
+// further programming; lock bits 1 and 2 together stop verify as well, and
+// code reads then give FF (the datasheet leaves the value open). A chip erase
+// (10 ms PROG pulse at 12 V) clears the array and the lock bits.
 #include "quorvel/sim/chip_model.h"
 
 #include <algorithm>
