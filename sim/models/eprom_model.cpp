@@ -145,6 +145,10 @@ private:
             warnOnce("Vpp of %u.%u V on its Vpp pin, beyond the datasheet's", volts(pins, m_part.vpp) / 10,
                      volts(pins, m_part.vpp) % 10);
         if (!m_part.erasable && volts(pins, a9Pin()) > kA9AbsMax) warnOnce("more than 13.5 V on A9");
+        for (int p = 1; p <= m_part.packagePins; ++p)
+            if (p != m_part.vpp && p != a9Pin() && volts(pins, p) > kVccAbsMax)
+                warnOnce("%u.%u V on pin %d, which must not get more than 7 V", volts(pins, p) / 10, volts(pins, p) % 10,
+                         p);
     }
 
     template <typename... Args>

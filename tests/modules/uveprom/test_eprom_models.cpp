@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -216,6 +217,23 @@ TEST(EpromModel, WinbondThatNeverErasesOrNeedsTwoPulses) {
     EXPECT_EQ(v.read(0xF000), 0x00); // the upper half needs the second pulse
     v.erase(100000);
     EXPECT_EQ(v.read(0xF000), 0xFF);
+}
+
+TEST(EpromModel, DrivenOutsideItsDatasheetItSaysSoOnceAndStaysWhole) {
+    C256 c;
+    ::testing::internal::CaptureStderr();
+    c.pulse(3, 0x0F, 200000);                      // 200 ms: far too long
+    c.pulse(4, 0x0F, 200000, 125, 300000);         // same operation: no second line
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("far beyond"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    EXPECT_EQ(c.read(3), 0x0F); // it does not pretend to be damaged
+
+    c.pins.set(28, 0).at(600000); // power-down ends the operation
+    ::testing::internal::CaptureStderr();
+    c.pins.set(28, 60).set(22, 125).at(600010); // Vpp on /OE, which must not get it
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("on pin 22"), std::string::npos) << said;
 }
 
 TEST(EpromModel, CatalogueKnowsEveryRowsPart) {
