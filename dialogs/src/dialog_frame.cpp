@@ -1,6 +1,8 @@
 #include "quorvel/dialogs/dialog_frame.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,7 +48,12 @@ TemplateDialog::TemplateDialog(QWidget* parent, const QString& caption, int widt
 void TemplateDialog::placeWidget(QWidget* widget, int id, int left, int top, int width, int height) {
     widget->setParent(this);
     widget->setObjectName(QString::number(id));
-    widget->setGeometry(m_units.rect(left, top, width, height));
+    QRect r = m_units.rect(left, top, width, height);
+    // Qt's check box and radio indicators are wider than the classic ones: let
+    // the text have the room it needs rather than cut it.
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+        r.setWidth(std::max(r.width(), widget->sizeHint().width()));
+    widget->setGeometry(r);
     widget->show();
 }
 
