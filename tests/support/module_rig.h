@@ -22,6 +22,10 @@
 // - the process-wide virtual board, reset before and after
 //   (quorvel::sim::board(), also reachable as rig.board()).
 //
+// The board is reset when the rig is made, so a test that sets the board up
+// in code (insertChip, faults) before the driver's init runs makes the rig
+// with an empty RigSetup::module, sets up board(), then calls bindModule().
+//
 // A test that uses the rig links quorvel_module_rig and should depend on the
 // module target it tests, so that the staged .so is up to date.
 #pragma once
