@@ -241,7 +241,7 @@ int eprom_write(EpromModule *m)
     QvWalk walk = qv_walk(cb, QV_STEP_AT_ADDRESS, visit_write, &w);
     if (walk.end == QV_WALK_STOPPED) {
         cb->adr = walk.address;
-        qv_power_down_aux(cb); /* the routine powered down already; once more is harmless */
+        qv_power_down_aux(cb); /* after the routine's own power-down: the write ends with one too */
         return walk.result;
     }
     if (w.options.margin) eprom_margin(m, &w.options, 0);
