@@ -1,0 +1,117 @@
+// Image files on real files: exact, short and long files, unreadable paths,
+// and saves that fail without touching the old file.
+#include "quorvel/hexedit/image_files.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "quorvel/platform/message_box.h"
+#include "temp_folder.h"
+
+using namespace quorvel;
+using quorvel::testing::TempFolder;
+
+namespace {
+
+std::string pattern(std::size_t n, int seed)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = char((i * 7 + std::size_t(seed)) & 0xFF);
+    return s;
+}
+
+struct Files : ::testing::Test {
+    TempFolder folder;
+    platform::ScriptedMessageBoxes boxes;
+    platform::ScopedMessageBoxService scoped{&boxes};
+    QString path(const char* name) const { return QString::fromStdString(folder.file(name)); }
+};
+
+struct ReadCase {
+    const char* what;
+    std::size_t fileSize;
+    bool loads;
+    std::vector<std::string> messages;
+};
+
+class ReadImage : public Files, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadImage, TakesExactlyTheChipSize)
+{
+    const ReadCase& c = GetParam();
+    const std::string content = pattern(c.fileSize, 3);
+    folder.write("image.bin", content);
+    const auto bytes = hexedit::readImageFile(path("image.bin"), 32768);
+    ASSERT_EQ(bytes.has_value(), c.loads) << c.what;
+    if (bytes) {
+        ASSERT_EQ(bytes->size(), 32768u);
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content.substr(0, 32768));
+    }
+    EXPECT_EQ(boxes.texts(), c.messages) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadImage, ::testing::Values(
+    ReadCase{"exact", 32768, true, {}},
+    ReadCase{"longer: cut", 65536, true, {}},
+    ReadCase{"shorter: refused", 100, false, {"Error reading 32768 bytes"}},
+    ReadCase{"empty: refused", 0, false, {"Error reading 32768 bytes"}}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(Files, UnreadablePathsNameTheFileWithoutItsFolder)
+{
+    EXPECT_FALSE(hexedit::readImageFile(path("missing.bin"), 16));
+    std::filesystem::create_directories(folder.file("adir"));
+    EXPECT_FALSE(hexedit::readImageFile(path("adir"), 16));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Can't open file: missing.bin", "Can't open file: adir"}));
+}
+
+TEST_F(Files, SaveWritesTheWholeImageAndReplacesAnOldFile)
+{
+    folder.write("image.bin", "old contents");
+    const std::string image = pattern(4096, 9);
+    ASSERT_TRUE(hexedit::writeImageFile(path("image.bin"), reinterpret_cast<const std::uint8_t*>(image.data()), 4096));
+    EXPECT_EQ(folder.read("image.bin"), image);
+    EXPECT_TRUE(boxes.texts().empty());
+    // Nothing but the image is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST_F(Files, ASaveThatCannotOpenLeavesEverythingAlone)
+{
+    folder.write("plainfile", "i am a file");
+    const std::string image = pattern(64, 1);
+    // A target inside a path that is a file: no folder to write in.
+    EXPECT_FALSE(hexedit::writeImageFile(path("plainfile/image.bin"),
+                                         reinterpret_cast<const std::uint8_t*>(image.data()), 64));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Can't open file: image.bin"});
+    EXPECT_EQ(folder.read("plainfile"), "i am a file");
+}
+
+TEST_F(Files, AShortWriteKeepsTheOldFileAndTellsTheChipSize)
+{
+    const std::string old = pattern(100, 5);
+    folder.write("image.bin", old);
+    const std::string image = pattern(32768, 2);
+
+    // Files may grow to 1000 bytes only: the write fails for real part-way.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = hexedit::writeImageFile(path("image.bin"), reinterpret_cast<const std::uint8_t*>(image.data()), 32768);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error writing 32768 bytes"});
+    EXPECT_EQ(folder.read("image.bin"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1); // no temporary left
+}
+
+} // namespace
