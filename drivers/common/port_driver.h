@@ -48,9 +48,6 @@ public:
         return 0;
     }
 
-    // For the driver's own tests inside this folder; not exported.
-    const std::array<std::uint8_t, 16>& shadow() const { return m_shadow; }
-
 private:
     std::uint8_t in(unsigned offset) { return m_port.backend().read(m_base, offset); }
     void out(unsigned offset, std::uint8_t value) { m_port.backend().write(m_base, offset, value); }

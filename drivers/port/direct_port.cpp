@@ -19,28 +19,34 @@ namespace {
 class DirectPort final : public platform::PortBackend {
 public:
     std::uint8_t read(std::uint16_t base, unsigned offset) override {
-        return ready(base) ? inb(std::uint16_t(base + offset)) : 0xFF;
+        return ready(base, offset) ? inb(std::uint16_t(base + offset)) : 0xFF;
     }
     void write(std::uint16_t base, unsigned offset, std::uint8_t value) override {
-        if (ready(base)) outb(value, std::uint16_t(base + offset));
+        if (ready(base, offset)) outb(value, std::uint16_t(base + offset));
     }
 
 private:
-    // Asks for the three registers and the extended control register of each new base.
-    bool ready(std::uint16_t base) {
-        if (base == m_base) return m_granted;
+    // Asks for the three registers of each new base. The extended control
+    // register lies above 0x3FF, where ioperm cannot reach: that one needs
+    // iopl, and a port without it simply goes without byte mode.
+    bool ready(std::uint16_t base, unsigned offset) {
+        if (base != m_base) grant(base);
+        return offset == platform::kPortExtControl ? m_granted && m_extGranted : m_granted;
+    }
+    void grant(std::uint16_t base) {
         m_base = base;
-        m_granted = ::ioperm(base, 3, 1) == 0 && ::ioperm(base + 0x402u, 1, 1) == 0;
+        m_granted = ::ioperm(base, 3, 1) == 0;
+        m_extGranted = m_granted && (base + 0x402u <= 0x3FFu ? ::ioperm(base + 0x402u, 1, 1) : ::iopl(3)) == 0;
         if (!m_granted)
             std::fprintf(stderr,
                          "quorvel: no direct access to the port at 0x%X (ioperm: %s); run as root, or use "
                          "[port] access=ppdev in quorvel.ini\n",
                          unsigned(base), std::strerror(errno));
-        return m_granted;
     }
 
     int m_base = -1;
     bool m_granted = false;
+    bool m_extGranted = false;
 };
 
 } // namespace

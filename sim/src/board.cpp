@@ -116,6 +116,7 @@ SocketPins VirtualBoard::socketPins(SocketKind kind) const {
 
 void VirtualBoard::configure(const BoardConfig& config) {
     m_configuredByCode = true;
+    m_iniConfig.reset();
     apply(config);
 }
 
@@ -195,6 +196,7 @@ void VirtualBoard::reset() {
     m_attached = true;
     powerOn();
     m_configuredByCode = false;
+    m_iniConfig.reset();
 }
 
 void VirtualBoard::powerOn() {

@@ -44,6 +44,15 @@ bool parsePair(const std::string& item, int valueBase, std::uint32_t& address, s
            parseNumber(item.substr(colon + 1), valueBase, value);
 }
 
+bool sameFaults(const ChipFaults& a, const ChipFaults& b) {
+    return a.stuckHigh == b.stuckHigh && a.pulsesNeeded == b.pulsesNeeded && a.noDataPolling == b.noDataPolling &&
+           a.neverErases == b.neverErases && a.erasePasses == b.erasePasses;
+}
+
+bool sameConfig(const BoardConfig& a, const BoardConfig& b) {
+    return a.chip == b.chip && a.store == b.store && a.attached == b.attached && sameFaults(a.faults, b.faults);
+}
+
 void badItem(const char* key, const std::string& item) {
     std::fprintf(stderr, "virtual board: [board] %s: \"%s\" is not understood and is left out\n", key, item.c_str());
 }
@@ -95,7 +104,10 @@ BoardConfig parseBoardConfig(const std::function<std::string(const std::string& 
 bool VirtualBoard::configureFromIni(const std::string& iniPath, const std::string& cwd) {
     if (m_configuredByCode) return false;
     const platform::ProfileStore ini(iniPath);
-    apply(parseBoardConfig([&ini](const std::string& key) { return ini.getString("board", key); }, cwd));
+    BoardConfig config = parseBoardConfig([&ini](const std::string& key) { return ini.getString("board", key); }, cwd);
+    if (m_iniConfig && sameConfig(*m_iniConfig, config)) return true;
+    apply(config);
+    m_iniConfig = std::move(config);
     return true;
 }
 

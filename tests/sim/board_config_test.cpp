@@ -104,6 +104,20 @@ TEST_F(BoardIni, ConfigurationByCodeWinsUntilReset) {
     EXPECT_TRUE(configure()) << "an ini configuration may be replaced by the next ini";
 }
 
+TEST_F(BoardIni, SameSectionAgainKeepsTheChipAndOtherSectionReplacesIt) {
+    writeIni("[board]\nchip=TESTRAM\n");
+    ASSERT_TRUE(configure());
+    ChipModel* first = board.chip();
+    static_cast<TestRam*>(first)->memory()[0] = 0x00;
+    ASSERT_TRUE(configure());
+    EXPECT_EQ(board.chip(), first) << "the same section: the chip stays in its socket";
+    writeIni("[board]\nchip=TESTRAM\nstuck=1:1\n");
+    ASSERT_TRUE(configure());
+    EXPECT_NE(board.chip(), nullptr);
+    EXPECT_EQ(static_cast<TestRam*>(board.chip())->faults().stuckHigh.size(), 1u);
+    EXPECT_EQ(static_cast<TestRam*>(board.chip())->memory()[0], 0x00) << "saved and loaded again";
+}
+
 TEST(ChipCatalogue, LookupWithoutCaseAndNoSecondRegistration) {
     EXPECT_NE(makeChipModel("TestRam"), nullptr);
     EXPECT_EQ(makeChipModel("NOSUCHPART"), nullptr);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,9 @@ public:
 
     // Section "board" of <iniPath>, unless the board was configured by code.
     // Relative store folders are taken from cwd; the default is <cwd>/virtual-chips.
-    // Returns true when it applied the ini.
+    // The same section as last time leaves the board as it is (a driver
+    // loaded again finds its chip where it was). Returns true when the ini
+    // configures the board.
     bool configureFromIni(const std::string& iniPath, const std::string& cwd);
     bool configuredByCode() const { return m_configuredByCode; }
 
@@ -114,6 +117,7 @@ private:
     std::string m_store;
     std::vector<std::uint8_t> m_savedState; // the chip's state as last loaded or saved
     bool m_configuredByCode = false;
+    std::optional<BoardConfig> m_iniConfig; // what configureFromIni() applied last
 };
 
 // The process-wide board that the drivers' sim back end talks to.
