@@ -106,6 +106,18 @@ TEST(RigWithARealModule, ReadsAndBlankChecksABlank27C256) {
     ASSERT_FALSE(rig.progress().events().empty());
     EXPECT_EQ(rig.progress().events().front(), (RecordingProgress::Event{RecordingProgress::Kind::Open, 32768}));
 }
+
+TEST(RigWithARealModule, ABoardSetUpInCodeBeforeStartupStaysAsSetUp) {
+    ModuleRig rig;
+    EXPECT_FALSE(rig.started());
+    EXPECT_EQ(rig.run(QV_CMD_READ), kCommandRefused);
+    ASSERT_TRUE(rig.board().insertPart("27C256"));
+    ASSERT_TRUE(rig.bindModule("uveprom"));
+    EXPECT_TRUE(rig.messages().empty());
+    ASSERT_NE(rig.board().chip(), nullptr);
+    ASSERT_TRUE(rig.selectChip("27c256"));
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+}
 #endif
 
 } // namespace
