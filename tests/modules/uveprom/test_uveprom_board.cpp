@@ -289,3 +289,47 @@ TEST(UvepromBoard, ContentsPersistWhenTheChipIsTakenOutAndPutBack) {
 }
 
 } // namespace
+
+namespace {
+
+void setOption(ModuleRig& rig, const char* name, int32_t value) {
+    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+        if (std::string(o->name) == name) o->value = value;
+}
+
+// The other algorithm groups of the chip list: long pulses with a final
+// overprogram pulse, and the margin sequence around the write.
+struct AlgCase {
+    const char* name;
+    const char* part;
+    int32_t tpw, nmul, margin;
+};
+class UvepromAlgorithms : public ::testing::TestWithParam<AlgCase> {};
+
+TEST_P(UvepromAlgorithms, WriteVerifiesOnTheBoard) {
+    const AlgCase& c = GetParam();
+    ModuleRig rig(setup(c.part));
+    ASSERT_TRUE(rig.selectChip(c.part));
+    setOption(rig, "Tpw", c.tpw);
+    setOption(rig, "Nmul", c.nmul);
+    setOption(rig, "Margin", c.margin);
+    const uint32_t size = rig.cb().size;
+    const auto bytes = randomImage(size, 0, 5);
+    rig.image().setData(bytes);
+    const uint64_t before = rig.clock().now();
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
+    // Every byte got its pulse and, with dNmul, a final pulse dNmul times as long.
+    EXPECT_GE(rig.clock().now() - before, uint64_t(size) * uint64_t(c.tpw) * uint64_t(1 + c.nmul) * 1000u);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, UvepromAlgorithms,
+                         ::testing::Values(AlgCase{"finalPulse27C256", "27C256", 1000, 3, 0},
+                                           AlgCase{"finalPulse27C010", "27C010", 1000, 3, 0},
+                                           AlgCase{"margin27C256", "27C256", 100, 0, 1},
+                                           AlgCase{"margin27C040", "27C040", 100, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
