@@ -1,0 +1,231 @@
+// jedecflash on the virtual board, through the staged driver and the real host.
+#include "module_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "port_tap.h"
+
+namespace quorvel::testing {
+namespace {
+
+std::vector<std::uint8_t> randomImage(std::uint32_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = std::uint8_t(rng());
+    return bytes;
+}
+
+RigSetup setup(const std::string& part, const std::string& boardLines = "") {
+    RigSetup s;
+    s.module = "jedecflash";
+    s.part = part;
+    s.boardLines = boardLines;
+    return s;
+}
+
+void setOption(ModuleRig& rig, const char* name, std::int32_t value) {
+    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+        if (std::string(o->name) == name) {
+            o->value = value;
+            return;
+        }
+    ADD_FAILURE() << "no option " << name;
+}
+
+bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
+
+struct Row {
+    const char* part;
+    std::uint32_t size;
+    std::uint32_t id; // as "ID: %08X" shows it
+};
+
+// One part per row of the module's table, the three vendors spread over them.
+const Row kRows[] = {
+    {"AT29C256", 32768, 0x00DC001F},     {"SST39SF512", 65536, 0x00B400BF},   {"AT49F010", 131072, 0x0017001F},
+    {"SST39SF020A", 262144, 0x00B600BF}, {"Am29F040B", 524288, 0x00A40001},
+};
+
+class JedecflashRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(JedecflashRow, WriteReadCompareBlankEraseAndIdentify) {
+    const Row row = GetParam();
+    ModuleRig rig(setup(row.part));
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.selectChip(row.part));
+    ASSERT_EQ(rig.cb().size, row.size);
+
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "a new chip is blank";
+    const std::vector<std::uint8_t> bytes = randomImage(row.size, row.size);
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0) << rig.cb().adr;
+    EXPECT_TRUE(boardAtRest(rig));
+
+    rig.image().resetImage(row.size, 0x00);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
+    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
+
+    rig.progress().clear();
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_TRUE(boardAtRest(rig));
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rig.cb().value, row.id);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "ID: %08X", row.id);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, JedecflashRow, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.part); });
+
+TEST(JedecflashBoard, ReadIdInBothModes) {
+    // Am29F010B answers both; the chip list gives it vid=120.
+    ModuleRig rig(setup("Am29F010B"));
+    ASSERT_TRUE(rig.selectChip("Am29F010B"));
+    EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rig.cb().value, 0x00200001u);
+    rig.cb().vid = 0;
+    EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rig.cb().value, 0x00200001u);
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+TEST(JedecflashBoard, ByteThatNeverShowsBit7ExhaustsDMaxWT) {
+    ModuleRig rig(setup("SST39SF010A", "nopoll=100"));
+    ASSERT_TRUE(rig.selectChip("SST39SF010A"));
+    std::vector<std::uint8_t> bytes(131072, 0xFF);
+    bytes[0x100] = 0x12;
+    rig.image().setData(bytes);
+    PortTap tap(rig.cb());
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0x100u);
+    EXPECT_EQ(rig.cb().value, 0x92u);
+    // After the failing byte's data write cycle: DMaxWT polls and the comparison.
+    const std::vector<int>& words = tap.words();
+    const auto lastWrite = std::find(words.rbegin(), words.rend(), 0x0D12);
+    ASSERT_NE(lastWrite, words.rend());
+    EXPECT_EQ(std::count(words.rbegin(), lastWrite, 0x0E00), 50 + 1);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Error Write 105\r\nAddress:00000100 byte:92"});
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+TEST(JedecflashBoard, CommandAddressesFromTheOptionsReachTheChip) {
+    // The AMD group sets 0x555/0x2AA; the Atmel part decodes A14-A0 and
+    // ignores them, the AMD part takes them.
+    for (const char* part : {"Am29F040B", "AT49F040"}) {
+        SCOPED_TRACE(part);
+        ModuleRig rig(setup(part));
+        ASSERT_TRUE(rig.selectChip(part));
+        setOption(rig, "Adr1", 1365);
+        setOption(rig, "Adr2", 682);
+        std::vector<std::uint8_t> bytes(524288, 0xFF);
+        bytes[0] = 0x00;
+        rig.image().setData(bytes);
+        PortTap tap(rig.cb());
+        rig.progress().cancelAtStep(1);
+        const int result = rig.run(QV_CMD_WRITE);
+        const bool amd = std::string(part) == "Am29F040B";
+        EXPECT_EQ(result, amd ? 0 : QV_PROGRAM_FAILED);
+        // Every command cycle (0x09 L, 0x0B pgB, 0x01 M): 0x555, 0x2AA, 0x555.
+        std::size_t cycles = 0;
+        const std::vector<int>& words = tap.words();
+        for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+            if ((words[i] & 0xF00) != 0x900 || words[i + 1] != 0x0B74) continue;
+            const bool second = cycles++ % 3 == 1;
+            EXPECT_EQ(words[i], second ? 0x09AA : 0x0955) << cycles;
+            EXPECT_EQ(words[i + 2], second ? 0x0102 : 0x0105) << cycles;
+        }
+        EXPECT_EQ(cycles, 3 * (tap.count(0x8580) - 1)) << "three command cycles per byte after the start";
+        EXPECT_GT(cycles, 0u);
+    }
+}
+
+TEST(JedecflashBoard, LockThenWritingTheBootBlockFails) {
+    ModuleRig rig(setup("AT49F040"));
+    ASSERT_TRUE(rig.selectChip("AT49F040"));
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
+    EXPECT_TRUE(boardAtRest(rig));
+    EXPECT_TRUE(rig.messages().empty());
+    std::vector<std::uint8_t> bytes(524288, 0xFF);
+    bytes[0x3FFF] = 0x00; // the last byte of the 16 KB boot block
+    rig.image().setData(bytes);
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0x3FFFu);
+    EXPECT_EQ(rig.cb().value, 0xFFu);
+
+    // Outside the boot block the part still programs.
+    bytes[0x3FFF] = 0xFF;
+    bytes[0x4000] = 0x00;
+    rig.image().setData(bytes);
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), 0);
+}
+
+TEST(JedecflashBoard, NoChipSelectedTouchesNothing) {
+    ModuleRig rig(setup("Am29F040B"));
+    ASSERT_TRUE(rig.selectChip("Am29F040B"));
+    rig.cb().size = 1048576; // a chip list entry no row fits
+    EXPECT_EQ(rig.run(QV_CMD_SELECT), QV_NO_CHIP);
+    PortTap tap(rig.cb());
+    for (int code : {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE, QV_CMD_READ_ID,
+                     QV_CMD_LOCK})
+        EXPECT_EQ(rig.run(code), QV_NO_CHIP) << code;
+    EXPECT_TRUE(tap.words().empty());
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ), QV_NO_CHIP);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Read error: 102"});
+}
+
+TEST(JedecflashBoard, EraseWindowStaysOpenBelowItsTotalAndACancelEndsTheWait) {
+    ModuleRig rig(setup("Am29F040B"));
+    ASSERT_TRUE(rig.selectChip("Am29F040B"));
+    const std::int32_t polls = 64000000; // the AMD group's limit
+    rig.progress().clear();
+    EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
+    const auto& events = rig.progress().events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), (RecordingProgress::Event{RecordingProgress::Kind::Open, polls / 32}));
+    EXPECT_EQ(events.back().kind, RecordingProgress::Kind::Close);
+    std::uint32_t previous = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+        ASSERT_EQ(events[i].kind, RecordingProgress::Kind::Step);
+        EXPECT_LT(events[i].value, std::uint32_t(polls / 32));
+        EXPECT_GT(events[i].value, previous);
+        previous = events[i].value;
+    }
+    // An 8 s erase of 1 us polls: a step about every 2 ms.
+    EXPECT_GT(events.size(), 3000u);
+    EXPECT_LT(events.size(), 5000u);
+
+    rig.progress().clear();
+    rig.progress().cancelAtStep(3);
+    const std::uint64_t before = rig.clock().now();
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_LT(rig.clock().now() - before, 200000000u) << "the wait ended at the cancel, well before 8 s";
+    EXPECT_FALSE(rig.progress().isOpen());
+    EXPECT_TRUE(boardAtRest(rig));
+    EXPECT_TRUE(rig.messages().empty());
+}
+
+TEST(JedecflashBoard, EraseThatTimesOutOnAStatusOf0IsAnEraseError) {
+    // A part that never erases stays busy: DQ7 0, DQ6 toggling on each poll.
+    ModuleRig rig(setup("SST39SF010A", "noerase=1"));
+    ASSERT_TRUE(rig.selectChip("SST39SF010A"));
+    setOption(rig, "ErTime", 1000); // the last poll sees DQ6 at 0
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+    setOption(rig, "ErTime", 1001); // 0x40 last: not 0, no error
+    EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), 0) << "nothing was written to it";
+}
+
+} // namespace
+} // namespace quorvel::testing
