@@ -1,0 +1,71 @@
+// The program's pieces end to end: the UV-EPROM module reads, writes,
+// compares and blank-checks a 27C256 on the virtual board through the main
+// window's commands and the editor.
+#include "staged_bed.h"
+
+#include <gtest/gtest.h>
+
+#include "quorvel/resources/ids.h"
+
+using namespace quorvel;
+using namespace quorvel::resources;
+using quorvel::testing::StagedBed;
+
+namespace {
+
+std::vector<std::uint8_t> imagePattern()
+{
+    std::vector<std::uint8_t> v(32768, 0xFF);
+    for (std::size_t i = 0x100; i < v.size(); ++i) v[i] = std::uint8_t((i * 31 + 7) & 0xFF);
+    return v;
+}
+
+TEST(EndToEnd, ReadWriteCompareAndBlankCheckA27C256)
+{
+    StagedBed bed("27C256", "27C256");
+    ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
+    gui::CMainFrame& f = *bed.frame;
+    ASSERT_EQ(f.chipCombo()->currentText(), QStringLiteral("27C256"));
+    EXPECT_EQ(f.paneText(kPaneSize), QStringLiteral("size: 32Kx8"));
+    hexedit::CHexEditBase& e = bed.editor();
+    ASSERT_EQ(e.length(), 32768u);
+    for (int id : {kIdDeviceRead, kIdDeviceWrite, kIdDeviceCompare, kIdDeviceBlank})
+        ASSERT_TRUE(f.commandEnabled(id)) << id;
+
+    // A fresh virtual chip is blank: Read fills the image with 0xFF.
+    e.SetByte(5, 0x00);
+    ASSERT_TRUE(f.runCommand(kIdDeviceRead));
+    EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+    EXPECT_EQ(e.GetByte(5), 0xFF);
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready"));
+
+    // Write an image, then Compare: no errors.
+    const std::vector<std::uint8_t> image = imagePattern();
+    e.SetData(image.data(), 32768, true);
+    ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
+    EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+    ASSERT_TRUE(f.runCommand(kIdDeviceCompare));
+    EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+    for (std::uint32_t i = 0; i < 32768; ++i) ASSERT_FALSE(e.IsMarked(i)) << i;
+
+    // One byte changes in the chip: Compare finds it and marks it.
+    sim::ChipModel* chip = sim::board().chip();
+    ASSERT_NE(chip, nullptr);
+    std::vector<std::uint8_t> cells = chip->saveState();
+    ASSERT_EQ(cells.size(), 32768u);
+    EXPECT_EQ(std::vector<std::uint8_t>(cells.begin(), cells.end()), image);
+    cells[0x1234] ^= 0x10;
+    ASSERT_TRUE(chip->restoreState(cells));
+    ASSERT_TRUE(f.runCommand(kIdDeviceCompare));
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"1 Errors"});
+    for (std::uint32_t i = 0; i < 32768; ++i) ASSERT_EQ(e.IsMarked(i), i == 0x1234) << i;
+
+    // Blank check names the first programmed address.
+    bed.boxes.clear();
+    ASSERT_TRUE(f.runCommand(kIdDeviceBlank));
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Chip not blanked at 000100"});
+    EXPECT_FALSE(f.progress().isOpen());
+    EXPECT_TRUE(f.isEnabled());
+}
+
+} // namespace

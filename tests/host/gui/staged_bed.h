@@ -1,0 +1,71 @@
+// The real program pieces in a temporary working folder: the staged
+// portlatch driver on the virtual board, the staged UV-EPROM module, a real
+// Host and the main window. Clock and message boxes are stand-ins.
+#pragma once
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <memory>
+#include <string>
+
+#include "quorvel/gui/main_frame.h"
+#include "quorvel/hexedit/hex_edit_base.h"
+#include "quorvel/host/host.h"
+#include "quorvel/platform/clock.h"
+#include "quorvel/platform/message_box.h"
+#include "quorvel/sim/board.h"
+#include "temp_folder.h"
+
+namespace quorvel::testing {
+
+struct StagedBed {
+    TempFolder folder;
+    std::string previousCwd;
+    platform::VirtualClock clock;
+    platform::ScriptedMessageBoxes boxes;
+    platform::ScopedMessageBoxService scopedBoxes{&boxes};
+    std::unique_ptr<host::Host> host;
+    std::unique_ptr<gui::CMainFrame> frame;
+
+    explicit StagedBed(const std::string& part, const std::string& lastchip)
+    {
+        char buffer[4096];
+        previousCwd = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
+        platform::setClock(&clock);
+        sim::board().reset();
+        if (::chdir(folder.path().c_str()) != 0) throw std::runtime_error("cannot enter the folder");
+        const std::string stage = QUORVEL_STAGE;
+        folder.write("quorvel.ini", "[modules]\n1=UVEPROM\n[main]\nlastmodule=UVEPROM\nlastchip=" + lastchip +
+                                        "\nmoduledir=" + stage + "/modules\ndriver=" + stage +
+                                        "/drivers/portlatch.so\n[options]\nconformation=0\n[port]\naccess=sim\n"
+                                        "[board]\nchip=" + part + "\nstore=" + folder.file("chips") + "\n");
+    }
+    ~StagedBed()
+    {
+        frame.reset();
+        host.reset();
+        sim::board().reset();
+        platform::setClock(nullptr);
+        if (::chdir(previousCwd.c_str()) != 0) {
+        }
+    }
+
+    // Start-up and the main window, as main() does.
+    bool start()
+    {
+        host = std::make_unique<host::Host>(folder.path());
+        if (host->startup() != host::kStartupOk) return false;
+        frame = std::make_unique<gui::CMainFrame>(*host);
+        if (!frame->Create()) return false;
+        frame->show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        return true;
+    }
+    hexedit::CHexEditBase& editor() { return *frame->editor(); }
+    std::vector<std::string> messages() const { return boxes.texts(); }
+};
+
+} // namespace quorvel::testing
