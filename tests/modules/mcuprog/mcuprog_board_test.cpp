@@ -105,6 +105,22 @@ TEST(McuprogBoard, At89c51SignatureIsShownAsTheHostFormatsIt) {
     EXPECT_TRUE(boardAtRest(rig));
 }
 
+TEST(McuprogBoard, SecondBoardVariantProgramsToo) {
+    RigSetup s = mcuSetup("AT89C51");
+    s.driver = "portlatchb.so";
+    ModuleRig rig(s);
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.selectChip("AT89C51"));
+    rig.cb().checkwr = 1;
+    const auto bytes = randomImage(4096, 4096, 51);
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+    rig.runDeviceCommand(QV_CMD_READ_ID);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"ID: 00FF1E51"});
+}
+
 TEST(McuprogBoard, AnImageBeyondTheAt89c55ArrayFailsAt5000) {
     ModuleRig rig(mcuSetup("AT89C55"));
     ASSERT_TRUE(rig.selectChip("AT89C55"));
