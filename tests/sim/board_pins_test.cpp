@@ -229,6 +229,33 @@ TEST(BoardSocket, EmptySocketReadsTheBoardSide) {
     EXPECT_EQ(readPosition(board, 0xE), 0x5A);
 }
 
+// A part for the 40-pin socket that drives P0 with 0x5A while RST is high.
+class Dip40Probe final : public ChipModel {
+public:
+    std::string_view partNumber() const override { return "DIP40PROBE"; }
+    SocketKind socket() const override { return SocketKind::Dip40; }
+    void pinsChanged(const SocketPins& pins, std::uint64_t) override { last = pins; }
+    int dataOut(const SocketPins& pins, std::uint64_t) override { return pins.high(9) ? 0x5A : -1; }
+    std::vector<std::uint8_t> saveState() const override { return {}; }
+    bool restoreState(const std::vector<std::uint8_t>&) override { return true; }
+    SocketPins last;
+};
+
+TEST(BoardSocket, FortyPinPartSeesTheFortyPinSocket) {
+    VirtualBoard board;
+    board.insertChip(std::make_unique<Dip40Probe>());
+    auto& probe = *static_cast<Dip40Probe*>(board.chip());
+    latchWrite(board, 0x5, 0x02);
+    latchWrite(board, 0x9, 0x01);
+    EXPECT_EQ(probe.last.kind, SocketKind::Dip40);
+    EXPECT_TRUE(probe.last.high(1)) << "P1.0";
+    EXPECT_TRUE(probe.last.high(31)) << "EA/Vpp";
+    EXPECT_EQ(readPosition(board, 0xE), 0x00) << "RST low: P0 floats, pulled down";
+    latchWrite(board, 0xB, 0x80);
+    EXPECT_TRUE(probe.last.high(9)) << "RST";
+    EXPECT_EQ(readPosition(board, 0xE), 0x5A);
+}
+
 TEST(BoardSocket, InsertedChipIsToldThePinsAtOnce) {
     ClockScope time;
     time.clock.set(77);
