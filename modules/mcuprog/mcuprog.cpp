@@ -43,7 +43,7 @@ CycleTiming timing() {
 
 std::uint8_t readAt(void* ctx, std::uint32_t address) { return readCycle(static_cast<ControlBlock*>(ctx), address); }
 
-int describe(ControlBlock* cb) {
+int describeModule(ControlBlock* cb) {
     qv_describe(cb,
                 QV_SUPPORTS(1) | QV_SUPPORTS(QV_CMD_READ) | QV_SUPPORTS(QV_CMD_COMPARE) | QV_SUPPORTS(QV_CMD_BLANK) |
                     QV_SUPPORTS(QV_CMD_WRITE) | QV_SUPPORTS(QV_CMD_ERASE) | QV_SUPPORTS(QV_CMD_READ_ID) |
@@ -53,7 +53,7 @@ int describe(ControlBlock* cb) {
     return QV_OK;
 }
 
-int select(ControlBlock* cb) {
+int selectChip(ControlBlock* cb) {
     g_row = static_cast<const ChipRow*>(QV_FIND_ROW(kRows, cb->size));
     if (!g_row) return QV_NO_CHIP;
     cb->pins = g_row->pins;
@@ -67,7 +67,7 @@ int select(ControlBlock* cb) {
     return QV_OK;
 }
 
-int read(ControlBlock* cb) {
+int readChip(ControlBlock* cb) {
     readSetUp(cb);
     qv_read_into_image(cb, QV_STEP_AT_ADDRESS, readAt, cb);
     powerDown(cb);
@@ -75,7 +75,7 @@ int read(ControlBlock* cb) {
     return QV_OK;
 }
 
-int compare(ControlBlock* cb) {
+int compareChip(ControlBlock* cb) {
     readSetUp(cb);
     std::uint32_t differing = qv_compare_with_image(cb, QV_STEP_AT_ADDRESS, readAt, cb, nullptr);
     powerDown(cb);
@@ -84,7 +84,7 @@ int compare(ControlBlock* cb) {
     return QV_OK;
 }
 
-int blankCheck(ControlBlock* cb) {
+int blankCheckChip(ControlBlock* cb) {
     readSetUp(cb);
     std::uint32_t address = 0;
     if (qv_find_non_blank(cb, QV_STEP_AT_ADDRESS, readAt, cb, &address, nullptr)) {
@@ -109,7 +109,7 @@ int programAt(void* ctx, std::uint32_t address) {
     return programByte(write->cb, write->timing, address, data);
 }
 
-int write(ControlBlock* cb) {
+int writeChip(ControlBlock* cb) {
     WriteContext context{cb, timing()};
     powerUp(cb, PowerMode::Program);
     QvWalk walk = qv_walk(cb, QV_STEP_AT_ADDRESS, programAt, &context);
@@ -123,12 +123,12 @@ int write(ControlBlock* cb) {
     return QV_OK;
 }
 
-int erase(ControlBlock* cb) {
+int eraseChip(ControlBlock* cb) {
     erasePulse(cb, timing());
-    return blankCheck(cb) == QV_NOT_BLANK ? QV_ERASE_FAILED : QV_OK;
+    return blankCheckChip(cb) == QV_NOT_BLANK ? QV_ERASE_FAILED : QV_OK;
 }
 
-int lock(ControlBlock* cb) {
+int lockChip(ControlBlock* cb) {
     std::int32_t bits = g_options[kNLockBits].value;
     if (bits <= 0) return QV_OK;
     CycleTiming t = timing();
@@ -141,7 +141,7 @@ int lock(ControlBlock* cb) {
     return QV_OK;
 }
 
-int readId(ControlBlock* cb) {
+int readSignature(ControlBlock* cb) {
     powerUp(cb, PowerMode::Read);
     qv_latch(cb, QV_LATCH_CONTROL, kControlReadSignature);
     qv_wait(cb, 20);
@@ -157,19 +157,19 @@ int readId(ControlBlock* cb) {
 
 extern "C" int dmain(ControlBlock* cb) {
     switch (cb->cmd) {
-    case QV_CMD_LOAD: return describe(cb);
-    case QV_CMD_SELECT: return select(cb);
+    case QV_CMD_LOAD: return describeModule(cb);
+    case QV_CMD_SELECT: return selectChip(cb);
     default: break;
     }
     int (*command)(ControlBlock*) = nullptr;
     switch (cb->cmd) {
-    case QV_CMD_READ: command = read; break;
-    case QV_CMD_COMPARE: command = compare; break;
-    case QV_CMD_BLANK: command = blankCheck; break;
-    case QV_CMD_WRITE: command = write; break;
-    case QV_CMD_ERASE: command = erase; break;
-    case QV_CMD_READ_ID: cb->value = 0; command = readId; break; // no stale ID when no chip is selected
-    case QV_CMD_LOCK: command = lock; break;
+    case QV_CMD_READ: command = readChip; break;
+    case QV_CMD_COMPARE: command = compareChip; break;
+    case QV_CMD_BLANK: command = blankCheckChip; break;
+    case QV_CMD_WRITE: command = writeChip; break;
+    case QV_CMD_ERASE: command = eraseChip; break;
+    case QV_CMD_READ_ID: cb->value = 0; command = readSignature; break; // no stale ID when no chip is selected
+    case QV_CMD_LOCK: command = lockChip; break;
     default: return QV_NOT_IMPLEMENTED;
     }
     if (!g_row) return QV_NO_CHIP;

@@ -82,7 +82,7 @@ void highVoltageToggle(ControlBlock* cb) {
     toggle(cb, kHighVoltageToggles, 0x0B40, 0x0B00);
 }
 
-int select(ControlBlock* cb) {
+int selectTest(ControlBlock* cb) {
     g_test = kNoTest;
     for (int k = 0; k < int(sizeof kTestSizes / sizeof kTestSizes[0]); ++k)
         if (kTestSizes[k] == cb->size) {
@@ -92,7 +92,7 @@ int select(ControlBlock* cb) {
     return QV_NO_CHIP;
 }
 
-int run(ControlBlock* cb) {
+int runTest(ControlBlock* cb) {
     cb->value = 0;
     powerUp(cb);
     qv_progress_open(cb, 64);
@@ -115,8 +115,8 @@ extern "C" int dmain(ControlBlock* cb) {
     case QV_CMD_LOAD:
         qv_describe(cb, QV_SUPPORTS(1) | QV_SUPPORTS(QV_CMD_TEST), kCredit, nullptr);
         return QV_OK;
-    case QV_CMD_SELECT: return select(cb);
-    case QV_CMD_TEST: return run(cb);
+    case QV_CMD_SELECT: return selectTest(cb);
+    case QV_CMD_TEST: return runTest(cb);
     default: return QV_NOT_IMPLEMENTED;
     }
 }
