@@ -1,0 +1,182 @@
+// Reading and writing image files: the size limits, the temporary file and
+// the rename, and the one-line messages.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "quorvel/hexedit/image_formats.h"
+
+namespace quorvel::hexedit {
+
+namespace {
+
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+LoadResult loadError(std::string text) {
+    LoadResult result;
+    result.error = std::move(text);
+    return result;
+}
+
+SaveResult saveError(const std::string& path, const std::string& what) {
+    return SaveResult{false, "Can't write " + baseName(path) + ": " + what};
+}
+
+// Closes the descriptor on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads up to limit bytes; false on a read error.
+bool readUpTo(int fd, std::size_t limit, std::string& out) {
+    out.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, out.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8_t emptyByte,
+                     std::optional<ImageFormat> format) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode))
+        return loadError("Can't open file: " + baseName(path));
+
+    if (!format) format = formatFromName(path);
+    if (!format) {
+        std::string head;
+        if (!readUpTo(fd.get(), 4096, head)) return loadError("Can't open file: " + baseName(path));
+        format = formatFromContents(head);
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0) return loadError("Can't open file: " + baseName(path));
+    }
+
+    std::string content;
+    if (*format == ImageFormat::Raw) {
+        // The first chipSize bytes; a longer file is cut, a shorter one refused.
+        if (!readUpTo(fd.get(), chipSize, content) || content.size() < chipSize)
+            return loadError("Error reading " + std::to_string(chipSize) + " bytes");
+        LoadResult result;
+        result.ok = true;
+        result.format = ImageFormat::Raw;
+        result.bytes.assign(content.begin(), content.end());
+        result.dataBytes = chipSize;
+        return result;
+    }
+
+    if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxTextImageFile)
+        return loadError(baseName(path) + ": " + std::to_string(info.st_size) + " bytes is too large for a " +
+                         std::string(formatName(*format)) + " image (at most " + std::to_string(kMaxTextImageFile) +
+                         ")");
+    // One byte more than the limit tells a pipe or a growing file that is too large.
+    if (!readUpTo(fd.get(), kMaxTextImageFile + 1, content))
+        return loadError("Can't open file: " + baseName(path));
+    if (content.size() > kMaxTextImageFile)
+        return loadError(baseName(path) + ": too large for a " + std::string(formatName(*format)) + " image (at most " +
+                         std::to_string(kMaxTextImageFile) + " bytes)");
+
+    LoadResult result = *format == ImageFormat::IntelHex ? parseIntelHex(content, chipSize, emptyByte)
+                                                         : parseSRecord(content, chipSize, emptyByte);
+    if (!result.ok) result.error = baseName(path) + ": " + result.error;
+    return result;
+}
+
+SaveResult checkSavable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return saveError(path, "it is a folder");
+        if (::access(path.c_str(), W_OK) != 0 && errno != EROFS) return saveError(path, std::strerror(errno));
+    }
+    // The rename needs a new file in the same folder.
+    const std::string folder = folderOf(path);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return saveError(path, folder + ": " + std::strerror(errno));
+    std::string probe = folder + "/." + baseName(path) + ".XXXXXX";
+    Fd fd(::mkstemp(probe.data()));
+    if (fd.get() < 0) return saveError(path, folder + ": " + std::strerror(errno));
+    ::unlink(probe.c_str());
+    return SaveResult{true, {}};
+}
+
+SaveResult saveImage(const std::string& path, std::span<const std::uint8_t> bytes, ImageFormat format) {
+    std::string text;
+    if (format == ImageFormat::IntelHex) text = writeIntelHex(bytes);
+    if (format == ImageFormat::SRecord) text = writeSRecord(bytes);
+    const char* data = format == ImageFormat::Raw ? reinterpret_cast<const char*>(bytes.data()) : text.data();
+    const std::size_t size = format == ImageFormat::Raw ? bytes.size() : text.size();
+
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return saveError(path, "it is a folder");
+    const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : newFileMode();
+
+    std::string temp = folderOf(path) + "/." + baseName(path) + ".XXXXXX";
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0) return saveError(path, std::strerror(errno));
+    const bool written = writeAll(fd.get(), data, size) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+    const int saved = errno;
+    const bool closed = ::close(fd.release()) == 0;
+    if (!written || !closed) {
+        ::unlink(temp.c_str());
+        return saveError(path, "Error writing " + std::to_string(size) + " bytes (" + std::strerror(saved) + ")");
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temp.c_str());
+        return saveError(path, std::strerror(renameError));
+    }
+    return SaveResult{true, {}};
+}
+
+}  // namespace quorvel::hexedit

@@ -1,0 +1,115 @@
+// Intel HEX: ":" count(1) offset(2) type(1) data(count) checksum(1), the
+// bytes as hex digit pairs; the checksum makes the line's bytes sum to 0.
+#include <cstdio>
+
+#include "quorvel/hexedit/image_formats.h"
+#include "record_lines.h"
+
+namespace quorvel::hexedit {
+
+using detail::hexText;
+using detail::lineError;
+
+namespace {
+
+enum : std::uint8_t {
+    kData = 0x00,
+    kEndOfFile = 0x01,
+    kExtendedSegment = 0x02,  // base = value * 16
+    kStartSegment = 0x03,     // CS:IP of the start; nothing to store
+    kExtendedLinear = 0x04,   // base = value << 16
+    kStartLinear = 0x05,      // EIP of the start; nothing to store
+};
+
+// The data length each non-data record type must have.
+int requiredLength(std::uint8_t type) {
+    switch (type) {
+    case kEndOfFile: return 0;
+    case kExtendedSegment:
+    case kExtendedLinear: return 2;
+    case kStartSegment:
+    case kStartLinear: return 4;
+    default: return -1;
+    }
+}
+
+std::string twoDigits(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+LoadResult parseIntelHex(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte) {
+    detail::LineReader lines(text);
+    detail::ImageFill image(chipSize, emptyByte);
+    std::vector<std::uint8_t> record;
+    std::uint64_t base = 0;
+    std::string_view line;
+    while (lines.next(line)) {
+        const unsigned n = lines.lineNumber();
+        if (line.empty()) continue;
+        if (line.front() != ':') return lineError(n, "an Intel HEX record starts with ':'");
+        if (std::string why = detail::decodeHexPairs(line.substr(1), record); !why.empty()) return lineError(n, why);
+        if (record.size() < 5) return lineError(n, "record too short (" + std::to_string(record.size()) + " bytes)");
+        const std::size_t count = record[0];
+        if (record.size() != count + 5)
+            return lineError(n, "record holds " + std::to_string(record.size() - 5) + " data bytes, its count says " +
+                                    std::to_string(count));
+        unsigned sum = 0;
+        for (std::uint8_t byte : record) sum += byte;
+        if ((sum & 0xFF) != 0) {
+            const unsigned expected = (0x100 - ((sum - record.back()) & 0xFF)) & 0xFF;
+            return lineError(n, "bad checksum " + twoDigits(record.back()) + ", should be " + twoDigits(expected));
+        }
+        const std::uint8_t type = record[3];
+        const std::uint32_t offset = (std::uint32_t(record[1]) << 8) | record[2];
+        const std::uint8_t* data = record.data() + 4;
+        if (type == kData) {
+            if (std::string why = image.store(base + offset, data, count); !why.empty()) return lineError(n, why);
+            continue;
+        }
+        const int length = requiredLength(type);
+        if (length < 0) return lineError(n, "unknown record type " + twoDigits(type));
+        if (int(count) != length)
+            return lineError(n, "record type " + twoDigits(type) + " needs " + std::to_string(length) +
+                                    " data bytes, not " + std::to_string(count));
+        if (type == kEndOfFile) break;  // whatever follows is not part of the image
+        const std::uint32_t value = (std::uint32_t(data[0]) << 8) | data[1];
+        if (type == kExtendedSegment) base = std::uint64_t(value) << 4;
+        if (type == kExtendedLinear) base = std::uint64_t(value) << 16;
+    }
+    return image.finish(ImageFormat::IntelHex);
+}
+
+std::string writeIntelHex(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3 + 64);
+    auto emit = [&out](std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
+        char text[16];
+        unsigned sum = unsigned(count) + (offset >> 8) + (offset & 0xFF) + type;
+        std::snprintf(text, sizeof text, ":%02X%04X%02X", unsigned(count), unsigned(offset), unsigned(type));
+        out += text;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::snprintf(text, sizeof text, "%02X", data[i]);
+            out += text;
+            sum += data[i];
+        }
+        std::snprintf(text, sizeof text, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        out += text;
+    };
+    constexpr std::size_t kPerRecord = 16;
+    for (std::size_t address = 0; address < bytes.size(); address += kPerRecord) {
+        if (address != 0 && address % 0x10000 == 0) {
+            const std::uint8_t upper[2] = {std::uint8_t(address >> 24), std::uint8_t(address >> 16)};
+            emit(kExtendedLinear, 0, upper, 2);
+        }
+        const std::size_t count = std::min(kPerRecord, bytes.size() - address);
+        emit(kData, std::uint16_t(address & 0xFFFF), bytes.data() + address, count);
+    }
+    emit(kEndOfFile, 0, nullptr, 0);
+    return out;
+}
+
+}  // namespace quorvel::hexedit

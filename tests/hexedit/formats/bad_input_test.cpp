@@ -1,0 +1,124 @@
+// Every kind of bad input gives one message with the line number and no image.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "quorvel/hexedit/image_formats.h"
+#include "temp_folder.h"
+
+namespace quorvel::hexedit {
+namespace {
+
+using testing::TempFolder;
+
+// Builds one well-formed record, so that each case below breaks one thing.
+std::string ihex(unsigned type, unsigned offset, std::vector<unsigned> data) {
+    std::vector<unsigned> bytes{unsigned(data.size()), offset >> 8 & 0xFF, offset & 0xFF, type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    std::string line = ":";
+    char text[4];
+    for (unsigned b : bytes) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        line += text;
+        sum += b;
+    }
+    std::snprintf(text, sizeof text, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + text + "\n";
+}
+
+std::string srec(unsigned type, int addressBytes, std::uint32_t address, std::vector<unsigned> data) {
+    std::vector<unsigned> bytes{unsigned(addressBytes + data.size() + 1)};
+    for (int i = addressBytes - 1; i >= 0; --i) bytes.push_back(address >> (8 * i) & 0xFF);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    std::string line = "S" + std::to_string(type);
+    char text[4];
+    for (unsigned b : bytes) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        line += text;
+        sum += b;
+    }
+    std::snprintf(text, sizeof text, "%02X", ~sum & 0xFF);
+    return line + text + "\n";
+}
+
+const std::vector<unsigned> kSixteen(16, 0x5A);
+
+struct BadCase {
+    const char* name;
+    const char* fileName;
+    std::string text;
+    std::uint32_t chipSize;
+    const char* expected;  // the whole message after "<file>: "
+};
+
+std::vector<BadCase> badCases() {
+    const std::string goodHex = ihex(0, 0, {1, 2, 3});
+    const std::string goodSrec = srec(0, 2, 0, {'h', 'i'}) + srec(1, 2, 0, {1, 2, 3});
+    return {
+        {"hex checksum", "a.hex", goodHex + ":0100000041BF\n", 64, "line 2: bad checksum BF, should be BE"},
+        {"hex odd length", "a.hex", goodHex + "\n:0100000041B\n", 64, "line 3: odd number of hex digits"},
+        {"hex not a digit", "a.hex", ":01000000G1BE\n", 64, "line 1: 'G' is not a hex digit"},
+        {"hex count", "a.hex", ":0200000041BD\n", 64, "line 1: record holds 1 data bytes, its count says 2"},
+        {"hex short", "a.hex", ":00FF\n", 64, "line 1: record too short (2 bytes)"},
+        {"hex unknown type", "a.hex", goodHex + ihex(6, 0, {}), 64, "line 2: unknown record type 06"},
+        {"hex type length", "a.hex", ihex(4, 0, {1}), 64, "line 1: record type 04 needs 2 data bytes, not 1"},
+        {"hex no colon", "a.ihx", goodHex + "hello\n", 64, "line 2: an Intel HEX record starts with ':'"},
+        {"hex beyond chip", "a.hex", goodHex + ihex(0, 0x3C, {1, 2, 3, 4, 5}), 64,
+         "line 2: data at 0x3C is beyond the chip's 64 bytes"},
+        {"hex beyond chip high", "a.hex", ihex(4, 0, {0, 1}) + ihex(0, 0, {1}), 65536,
+         "line 2: data at 0x10000 is beyond the chip's 65536 bytes"},
+        {"hex past 4 GiB", "a.hex", ihex(4, 0, {0xFF, 0xFF}) + ihex(0, 0xFFF8, kSixteen), 0xFFFFFFFF,
+         "line 2: address 0xFFFFFFF8 + 16 bytes goes past 4 GiB"},
+        {"srec checksum", "a.s19", goodSrec + "S1040010417A\n", 64, "line 3: bad checksum 7A, should be AA"},
+        {"srec odd length", "a.srec", goodSrec + "S10400104\n", 64, "line 3: odd number of hex digits"},
+        {"srec unknown type", "a.s19", goodSrec + srec(4, 2, 0, {}), 64, "line 3: unknown record type S4"},
+        {"srec no type digit", "a.mot", "SX0400104100\n", 64, "line 1: 'S' must be followed by the record type digit"},
+        {"srec count", "a.s19", "S1050010417A\n", 64, "line 1: record holds 4 bytes after its count, the count says 5"},
+        {"srec count too small", "a.s28", "S202FF00\n", 64, "line 1: count 2 too small for an S2 record"},
+        {"srec no S", "a.s19", goodSrec + ":00000001FF\n", 64, "line 3: an S-record starts with 'S'"},
+        {"srec beyond chip", "a.s37", srec(3, 4, 0x40, {1}), 64, "line 1: data at 0x40 is beyond the chip's 64 bytes"},
+        {"srec past 4 GiB", "a.s37", srec(3, 4, 0xFFFFFFF8, kSixteen), 0xFFFFFFFF,
+         "line 1: address 0xFFFFFFF8 + 16 bytes goes past 4 GiB"},
+    };
+}
+
+TEST(ImageFormatsBadInput, EachFaultNamesItsLineAndLoadsNothing) {
+    TempFolder folder;
+    for (const BadCase& c : badCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.write(c.fileName, c.text);
+        const LoadResult result = loadImage(path, c.chipSize, 0xFF);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, std::string(c.fileName) + ": " + c.expected);
+        EXPECT_TRUE(result.bytes.empty());
+    }
+}
+
+TEST(ImageFormatsBadInput, AHundredMegabyteFileIsRefusedBeforeItIsRead) {
+    TempFolder folder;
+    for (const char* name : {"huge.hex", "huge.s19"}) {
+        const std::string path = folder.write(name, ":");
+        ASSERT_EQ(::truncate(path.c_str(), 100 * 1024 * 1024), 0);  // sparse: costs no disk
+        const LoadResult result = loadImage(path, 1 << 20, 0xFF);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("104857600 bytes is too large"), std::string::npos) << result.error;
+    }
+}
+
+TEST(ImageFormatsBadInput, RecordsAfterTheEndRecordAreIgnoredAndBlankLinesSkipped) {
+    const std::string hex = "\n  " + ihex(0, 2, {0xAB}) + "\r\n" + ihex(1, 0, {}) + "garbage\n";
+    LoadResult result = parseIntelHex(hex, 4, 0xEE);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.bytes, (std::vector<std::uint8_t>{0xEE, 0xEE, 0xAB, 0xEE}));
+
+    const std::string s = srec(1, 2, 1, {0xCD}) + srec(9, 2, 0, {}) + "garbage\n";
+    result = parseSRecord(s, 3, 0x00);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.bytes, (std::vector<std::uint8_t>{0x00, 0xCD, 0x00}));
+}
+
+}  // namespace
+}  // namespace quorvel::hexedit
