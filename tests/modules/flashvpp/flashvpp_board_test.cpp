@@ -1,0 +1,191 @@
+// flashvpp on the virtual board, through the staged driver and the real host.
+#include "module_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../jedecflash/port_tap.h"
+
+namespace quorvel::testing {
+namespace {
+
+std::vector<std::uint8_t> randomImage(std::uint32_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = std::uint8_t(rng());
+    return bytes;
+}
+
+RigSetup setup(const std::string& part, const std::string& boardLines = "") {
+    RigSetup s;
+    s.module = "flashvpp";
+    s.part = part;
+    s.boardLines = boardLines;
+    return s;
+}
+
+void setOption(ModuleRig& rig, const char* name, std::int32_t value) {
+    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+        if (std::string(o->name) == name) {
+            o->value = value;
+            return;
+        }
+    ADD_FAILURE() << "no option " << name;
+}
+
+bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
+
+std::vector<std::uint32_t> steps(const RecordingProgress& progress) {
+    std::vector<std::uint32_t> out;
+    for (const auto& e : progress.events())
+        if (e.kind == RecordingProgress::Kind::Step) out.push_back(e.value);
+    return out;
+}
+
+struct Row {
+    const char* part;
+    std::uint32_t size;
+    std::uint32_t id;
+};
+
+// One part per row the chip list fills (the 512 KB row has no part).
+const Row kRows[] = {
+    {"28F256A", 32768, 0x00B90089},
+    {"Am28F512", 65536, 0x00250001},
+    {"28F010", 131072, 0x00B40089},
+    {"Am28F020", 262144, 0x002A0001},
+};
+
+class FlashvppRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(FlashvppRow, WriteReadCompareBlankEraseAndIdentify) {
+    const Row row = GetParam();
+    ModuleRig rig(setup(row.part));
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.selectChip(row.part));
+    ASSERT_EQ(rig.cb().size, row.size);
+
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+    const std::vector<std::uint8_t> bytes = randomImage(row.size, row.size);
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0) << rig.cb().adr;
+    EXPECT_TRUE(boardAtRest(rig));
+
+    rig.image().resetImage(row.size, 0x00);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
+    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
+
+    rig.progress().clear();
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_EQ(steps(rig.progress()), std::vector<std::uint32_t>{1}) << "one pass erases it";
+    EXPECT_TRUE(boardAtRest(rig));
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rig.cb().value, row.id);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "ID: %08X", row.id);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, FlashvppRow, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.part); });
+
+TEST(FlashvppBoard, EraseNeedingTwoPassesVerifiesFromTheFirstFailedAddress) {
+    ModuleRig rig(setup("28F512", "erasepasses=2"));
+    ASSERT_TRUE(rig.selectChip("28F512"));
+    rig.image().setData(std::vector<std::uint8_t>(65536, 0x00));
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    rig.progress().clear();
+    PortTap tap(rig.cb());
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_TRUE(rig.messages().empty());
+    EXPECT_EQ(steps(rig.progress()), (std::vector<std::uint32_t>{1, 2}));
+    // The erase-verify commands: one per pass, the second at 0x8000 (the first
+    // address the first pulse left programmed).
+    const std::vector<int>& words = tap.words();
+    std::vector<std::uint32_t> verifyAt;
+    for (std::size_t i = 5; i < words.size(); ++i)
+        if (words[i] == 0x0DA0 && (words[i - 5] & 0xF00) == 0x900)
+            verifyAt.push_back(std::uint32_t(words[i - 5] & 0xFF) | std::uint32_t(words[i - 4] & 0xFF) << 8);
+    EXPECT_EQ(verifyAt, (std::vector<std::uint32_t>{0x0000, 0x8000}));
+    // The second verify reads 0x8000 and up once each: 0x8000 + 0x8000 reads in all.
+    EXPECT_EQ(tap.reads(), 0x8000u + 1 + 0x8000u);
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+}
+
+TEST(FlashvppBoard, PartThatNeverErasesGetsTheModulesOwnMessage) {
+    ModuleRig rig(setup("Am28F010", "noerase=1"));
+    ASSERT_TRUE(rig.selectChip("Am28F010"));
+    std::vector<std::uint8_t> bytes(131072, 0xFF);
+    bytes[0x10] = 0x00;
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    rig.progress().clear();
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"\x03" "Erase error"});
+    // Passes 1 to 63 step the bar; the 64th equals the total and closes the window.
+    std::vector<std::uint32_t> expectedSteps(63);
+    for (std::uint32_t pass = 1; pass <= 63; ++pass) expectedSteps[pass - 1] = pass;
+    EXPECT_EQ(steps(rig.progress()), expectedSteps);
+    EXPECT_FALSE(rig.progress().isOpen());
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
+TEST(FlashvppBoard, DNnumZeroGivesOneProgramOperation) {
+    // The bytes at 0x10 and 0x20 take only on their second program operation.
+    ModuleRig rig(setup("28F020", "weak=10:2,20:2"));
+    ASSERT_TRUE(rig.selectChip("28F020"));
+    std::vector<std::uint8_t> bytes(262144, 0xFF);
+    bytes[0x10] = 0x00;
+    bytes[0x20] = 0x00;
+    rig.image().setData(bytes);
+    setOption(rig, "Nnum", 0);
+    PortTap tap(rig.cb());
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rig.cb().adr, 0x10u);
+    EXPECT_EQ(rig.cb().value, 0xFFu);
+    EXPECT_EQ(tap.count(0x0D40), 0x11u) << "one program set-up per byte up to the failing one";
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Error Write 105\r\nAddress:00000010 byte:FF"});
+
+    // With one retry: 0x10 has had its first operation already, 0x20 takes two.
+    setOption(rig, "Nnum", 1);
+    tap.clear();
+    rig.progress().cancelAtStep(2); // the steps at 0 and 0x1000
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), 0);
+    EXPECT_EQ(tap.count(0x0D40), 0x1001u + 1);
+}
+
+TEST(FlashvppBoard, WritingWithoutTwelveVoltsFails) {
+    ModuleRig rig(setup("28F010"));
+    ASSERT_TRUE(rig.selectChip("28F010"));
+    rig.cb().vpp = 0; // the routing then leaves Vpp off the chip
+    std::vector<std::uint8_t> bytes(131072, 0xFF);
+    bytes[0] = 0x5A;
+    rig.image().setData(bytes);
+    EXPECT_EQ(rig.run(QV_CMD_WRITE), QV_PROGRAM_FAILED);
+    EXPECT_EQ(rig.cb().value, 0xFFu);
+}
+
+TEST(FlashvppBoard, NoChipSelectedTouchesNothing) {
+    ModuleRig rig(setup("28F020"));
+    ASSERT_TRUE(rig.selectChip("28F020"));
+    rig.cb().size = 1048576;
+    EXPECT_EQ(rig.run(QV_CMD_SELECT), QV_NO_CHIP);
+    PortTap tap(rig.cb());
+    for (int code : {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE, QV_CMD_READ_ID})
+        EXPECT_EQ(rig.run(code), QV_NO_CHIP) << code;
+    EXPECT_TRUE(tap.words().empty());
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_NO_CHIP);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 102"});
+}
+
+} // namespace
+} // namespace quorvel::testing
