@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +37,27 @@ int findPrefix(const QStringList& entries, const QString& text) {
     for (int i = 0; i < entries.size(); ++i)
         if (entries[i].startsWith(text, Qt::CaseInsensitive)) return i;
     return -1;
+}
+
+// The font chooser without its style list and effects: the chosen font is
+// stored at normal weight without italic, underline or strike-out anyway.
+void showFaceAndSizeOnly(QFontDialog& dialog) {
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (box->findChild<QCheckBox*>()) box->hide();
+    for (QListView* list : dialog.findChildren<QListView*>()) {
+        const QAbstractItemModel* model = list->model();
+        QStringList names;
+        for (int row = 0; model && row < model->rowCount(); ++row) names << model->index(row, 0).data().toString();
+        if (!names.contains("Normal") && !names.contains("Regular") && !names.contains("Bold")) continue;
+        list->hide();
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+            if (names.contains(edit->text())) edit->hide();  // the style's own edit
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().remove('&') == "Font style") {
+                label->hide();
+                if (label->buddy()) label->buddy()->hide();
+            }
+    }
 }
 
 }  // namespace
@@ -109,10 +133,10 @@ void CSettingsDlg::chooseColour(int index) {
 }
 
 void CSettingsDlg::chooseFont() {
-    QFontDialog dialog(hexedit::fontFromLogFont(m_font), this);
+    QFontDialog dialog(this);
     dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
-    // Face and size only: no style or effects choices.
-    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) box->hide();
+    dialog.setCurrentFont(hexedit::fontFromLogFont(m_font));  // also lists the families anew, by the options
+    showFaceAndSizeOnly(dialog);
     if (dialog.exec() == QDialog::Accepted) {
         m_font = hexedit::logFontFromFont(dialog.selectedFont());
         m_font.lfWeight = 400;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     dialogs::CSettingsDlg settingsDialog(nullptr, host);
     settingsDialog.show();
     save(settingsDialog, "settings_131");
+    grabNextModal("settings_font_chooser");
+    dialogs::findControlAs<QPushButton>(&settingsDialog, dialogs::CSettingsDlg::kFont)->click();
+    grabNextModal("settings_colour_chooser");
+    dialogs::findControlAs<QPushButton>(&settingsDialog, dialogs::CSettingsDlg::kHexColour)->click();
 
     dialogs::chipLogo().scaled(320, 340).save(folder + "/logo_x4.png");
     dialogs::CAboutBox about("UVEPROM module for 27C-series EPROMs, 2026 ");

@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -106,6 +108,7 @@ TEST_F(SettingsDialog, ThePortChosenGoesIntoTheDriversPortOnOk) {
 
 TEST_F(SettingsDialog, APickedDriverIsBoundOnOk) {
     const std::string other = stagedDriver("portlatchb.so");
+    const QvBdportFn oldBdport = rig.cb().bdport;
     QString shown;
     const auto outcome = run([&](CSettingsDlg& d) {
         findControlAs<QComboBox>(&d, CSettingsDlg::kPort)->setCurrentIndex(1);  // into the old driver
@@ -119,8 +122,25 @@ TEST_F(SettingsDialog, APickedDriverIsBoundOnOk) {
     EXPECT_EQ(shown.toStdString(), other);
     EXPECT_EQ(rig.host().settings().driver, other);
     EXPECT_TRUE(rig.host().driverBound());
+    EXPECT_NE(rig.cb().bdport, oldBdport);  // the other library's
     // The new driver took its port from the ini file, not the 632 chosen for the old one.
     EXPECT_EQ(rig.host().portadr(), 888);
+}
+
+TEST_F(SettingsDialog, ALaterCancelledBrowseStillBindsTheDriverPickedBefore) {
+    const std::string other = stagedDriver("portlatchb.so");
+    const QvBdportFn oldBdport = rig.cb().bdport;
+    const auto outcome = run([&](CSettingsDlg& d) {
+        pickFile(other);
+        click(d, CSettingsDlg::kBrowse);
+        whenModalOpens<QFileDialog>([](QFileDialog& files) { files.reject(); });
+        click(d, CSettingsDlg::kBrowse);
+        click(d, 1);
+    });
+    EXPECT_TRUE(outcome.driverRebound);
+    EXPECT_EQ(rig.host().settings().driver, other);
+    EXPECT_TRUE(rig.host().driverBound());
+    EXPECT_NE(rig.cb().bdport, oldBdport);
 }
 
 TEST_F(SettingsDialog, CancelChangesNothing) {
@@ -168,7 +188,21 @@ TEST_F(SettingsDialog, AChosenFontIsStoredAtNormalWeightWithoutStyles) {
     bool monospacedOnly = false;
     run([&](CSettingsDlg& d) {
         whenModalOpens<QFontDialog>([&](QFontDialog& fonts) {
-            monospacedOnly = fonts.testOption(QFontDialog::MonospacedFonts);
+            // Every face offered is of fixed pitch.
+            monospacedOnly = true;
+            int faces = 0;
+            for (QListView* list : fonts.findChildren<QListView*>()) {
+                if (!list->isVisible()) continue;
+                for (int row = 0; row < list->model()->rowCount(); ++row) {
+                    const QString name = list->model()->index(row, 0).data().toString();
+                    bool isNumber = false;
+                    name.toInt(&isNumber);
+                    if (isNumber) continue;  // the size list
+                    ++faces;
+                    monospacedOnly = monospacedOnly && QFontDatabase::isFixedPitch(name);
+                }
+            }
+            monospacedOnly = monospacedOnly && faces > 0;
             QFont font("DejaVu Sans Mono");
             font.setPixelSize(17);
             font.setBold(true);
