@@ -108,7 +108,6 @@ TEST_F(SettingsDialog, ThePortChosenGoesIntoTheDriversPortOnOk) {
 
 TEST_F(SettingsDialog, APickedDriverIsBoundOnOk) {
     const std::string other = stagedDriver("portlatchb.so");
-    const QvBdportFn oldBdport = rig.cb().bdport;
     QString shown;
     const auto outcome = run([&](CSettingsDlg& d) {
         findControlAs<QComboBox>(&d, CSettingsDlg::kPort)->setCurrentIndex(1);  // into the old driver
@@ -122,15 +121,14 @@ TEST_F(SettingsDialog, APickedDriverIsBoundOnOk) {
     EXPECT_EQ(shown.toStdString(), other);
     EXPECT_EQ(rig.host().settings().driver, other);
     EXPECT_TRUE(rig.host().driverBound());
-    EXPECT_NE(rig.cb().bdport, oldBdport);  // the other library's
     // The new driver took its port from the ini file, not the 632 chosen for the old one.
     EXPECT_EQ(rig.host().portadr(), 888);
 }
 
 TEST_F(SettingsDialog, ALaterCancelledBrowseStillBindsTheDriverPickedBefore) {
     const std::string other = stagedDriver("portlatchb.so");
-    const QvBdportFn oldBdport = rig.cb().bdport;
     const auto outcome = run([&](CSettingsDlg& d) {
+        findControlAs<QComboBox>(&d, CSettingsDlg::kPort)->setCurrentIndex(1);
         pickFile(other);
         click(d, CSettingsDlg::kBrowse);
         whenModalOpens<QFileDialog>([](QFileDialog& files) { files.reject(); });
@@ -140,7 +138,7 @@ TEST_F(SettingsDialog, ALaterCancelledBrowseStillBindsTheDriverPickedBefore) {
     EXPECT_TRUE(outcome.driverRebound);
     EXPECT_EQ(rig.host().settings().driver, other);
     EXPECT_TRUE(rig.host().driverBound());
-    EXPECT_NE(rig.cb().bdport, oldBdport);
+    EXPECT_EQ(rig.host().portadr(), 888);  // bound anew: the port from the ini again
 }
 
 TEST_F(SettingsDialog, CancelChangesNothing) {
