@@ -48,4 +48,26 @@ void BM_WriteAm29F040B(benchmark::State& state) {
 
 BENCHMARK(BM_WriteAm29F040B)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
+// The same write on the virtual clock: waits cost nothing, so this is the
+// software alone (module, host services, driver, board, model) per byte.
+void BM_WriteAm29F040BSoftwareOnly(benchmark::State& state) {
+    quorvel::testing::RigSetup setup;
+    setup.module = "jedecflash";
+    setup.part = "Am29F040B";
+    quorvel::testing::ModuleRig rig(setup);
+    if (!rig.started() || !rig.selectChip("Am29F040B")) {
+        state.SkipWithError("rig did not start");
+        return;
+    }
+    std::mt19937 rng(1);
+    std::vector<std::uint8_t> image(kSize);
+    for (auto& b : image) b = std::uint8_t(rng());
+    rig.image().setData(image);
+    for (auto _ : state)
+        if (rig.run(QV_CMD_WRITE) != 0) state.SkipWithError("write failed");
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kSize);
+}
+
+BENCHMARK(BM_WriteAm29F040BSoftwareOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 } // namespace
