@@ -1,52 +1,85 @@
 // Painting: one pass over the rows in view into the widget's back buffer
 // (Qt double-buffers every widget and flushes it in one block), so a device
-// operation writing byte after byte does not flicker.
+// operation writing byte after byte does not flicker. Hex and ASCII cells
+// are copied from pre-drawn strips; the address column is drawn as glyphs.
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/qt_convert.h"
 
+#include "quorvel/hexedit/cell_atlas.h"
+
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 namespace quorvel::hexedit {
 
 namespace {
 
-constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// One row's text in fixed buffers: no allocation per byte or per row.
-struct RowText {
-    char16_t hex[3 * kMaxRowBytes + 1];
-    char16_t ascii[kMaxRowBytes + 1];
-
-    void fillHex(const std::uint8_t* bytes, std::uint32_t n)
+// A row's characters as glyphs placed on the character grid: one glyph run
+// per run of equal colour, with no text shaping per row and every digit
+// exactly at its column whatever the font's advance.
+class GlyphRow {
+public:
+    GlyphRow(const QRawFont& font, const std::array<quint32, 128>& glyphs, int charWidth, const QFont& style)
+        : m_glyphs(glyphs), m_charWidth(charWidth)
     {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            hex[3 * i] = kHexDigits[bytes[i] >> 4];
-            hex[3 * i + 1] = kHexDigits[bytes[i] & 0xF];
-            hex[3 * i + 2] = u' ';
+        m_run.setRawFont(font);
+        m_run.setUnderline(style.underline());
+        m_run.setStrikeOut(style.strikeOut());
+        m_indexes.reserve(3 * kMaxRowBytes);
+        m_positions.reserve(3 * kMaxRowBytes);
+    }
+
+    // Characters [from, from + count) of text, drawn with the first at x.
+    void draw(QPainter& p, int x, int baseline, const char* text, std::uint32_t count)
+    {
+        m_indexes.clear();
+        m_positions.clear();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (text[i] == ' ') continue;
+            m_indexes.push_back(m_glyphs[std::uint8_t(text[i]) & 0x7F]);
+            m_positions.push_back(QPointF(qreal(int(i) * m_charWidth), 0));
         }
+        if (m_indexes.isEmpty()) return;
+        m_run.setGlyphIndexes(m_indexes);
+        m_run.setPositions(m_positions);
+        p.drawGlyphRun(QPointF(x, baseline), m_run);
     }
-    void fillAscii(const std::uint8_t* bytes, std::uint32_t n)
-    {
-        for (std::uint32_t i = 0; i < n; ++i)
-            ascii[i] = (bytes[i] >= 0x20 && bytes[i] <= 0x7E) ? char16_t(bytes[i]) : u'.';
-    }
+
+private:
+    const std::array<quint32, 128>& m_glyphs;
+    int m_charWidth;
+    QGlyphRun m_run;
+    QList<quint32> m_indexes;
+    QList<QPointF> m_positions;
 };
 
-QString view(const char16_t* text, std::uint32_t from, std::uint32_t count)
-{
-    return QString::fromRawData(reinterpret_cast<const QChar*>(text + from), qsizetype(count));
-}
-
 } // namespace
+
+void CHexEditBase::prepareGlyphs()
+{
+    m_rawFont = QRawFont::fromFont(m_font);
+    QString all;
+    for (int c = 0; c < 128; ++c) all += QChar(c >= 0x20 && c <= 0x7E ? c : '.');
+    const QList<quint32> indexes = m_rawFont.glyphIndexesForString(all);
+    m_glyphs.fill(0);
+    for (int c = 0; c < 128 && c < indexes.size(); ++c) m_glyphs[std::size_t(c)] = indexes[c];
+    m_ascent = QFontMetrics(m_font).ascent();
+    const QFontMetrics fm(m_font);
+    m_cells.reset(m_font, fm.horizontalAdvance(QLatin1Char('0')), fm.height(), viewport()->devicePixelRatioF());
+}
 
 void CHexEditBase::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
     p.setFont(m_font);
     if (m_layoutDirty) RecalcLayout();
+    if (!m_rawFont.isValid()) prepareGlyphs();
 
     p.fillRect(viewport()->rect(), colorFromRef(m_windowBack));
     const PixelRect& d = m_layout.dataRect;
@@ -76,13 +109,17 @@ void CHexEditBase::paintAddressColumn(QPainter& p, std::uint32_t firstByte, std:
     const PixelRect& d = m_layout.dataRect;
     const int cw = m_layout.charWidth, lh = m_layout.lineHeight;
     const int x = d.left + m_layout.addrX - int(m_layout.scrollX);
-    const int ascent = QFontMetrics(m_font).ascent();
     p.fillRect(QRect(x, d.top, int(m_addressDigits) * cw, d.height()), colorFromRef(m_addrBack));
     p.setPen(colorFromRef(m_addrText));
     const int digits = int(std::min<std::uint32_t>(m_addressDigits, 31));
+    GlyphRow glyphs(m_rawFont, m_glyphs, cw, m_font);
+    char text[32];
     int y = d.top;
-    for (std::uint64_t row = firstByte; row <= lastFirst; row += m_layout.rowBytes, y += lh)
-        p.drawText(x, y + ascent, QStringLiteral("%1").arg(std::uint32_t(row), digits, 16, QLatin1Char('0')).toUpper());
+    for (std::uint64_t row = firstByte; row <= lastFirst; row += m_layout.rowBytes, y += lh) {
+        std::uint64_t v = row;
+        for (int i = digits - 1; i >= 0; --i, v >>= 4) text[i] = kHexDigits[v & 0xF];
+        glyphs.draw(p, x, y + m_ascent, text, std::uint32_t(digits));
+    }
 }
 
 void CHexEditBase::paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst)
@@ -91,43 +128,34 @@ void CHexEditBase::paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uin
     const std::uint32_t rb = m_layout.rowBytes;
     const int cw = m_layout.charWidth, lh = m_layout.lineHeight;
     const int x = d.left + m_layout.hexX - int(m_layout.scrollX);
-    const int ascent = QFontMetrics(m_font).ascent();
-    p.fillRect(QRect(x, d.top, (3 * int(rb) - 1) * cw, d.height()), colorFromRef(m_hexBack));
+    const QColor back = colorFromRef(m_hexBack);
+    p.fillRect(QRect(x, d.top, (3 * int(rb) - 1) * cw, d.height()), back);
 
-    const QColor normal = colorFromRef(m_hexText), marked = colorFromRef(m_markText);
+    using K = CellAtlas::Kind;
+    const QRgb b = back.rgb();
+    const QImage& normal = m_cells.strip(K::HexPair, colorFromRef(m_hexText).rgb(), b, b);
+    const QImage& marked = m_cells.strip(K::HexPair, colorFromRef(m_markText).rgb(), b, b);
     const bool focused = hasFocus();
     const bool drawSelection = HasSelection() && (focused || (m_style & kHesMultiline));
-    RowText text;
+    const QColor selBack = selectionBackground(focused);
+    const QImage& selected = m_cells.strip(K::HexPair, selectionText(focused).rgb(), selBack.rgb(), b);
+
     int y = d.top;
     for (std::uint64_t rowFirst = firstByte; rowFirst <= lastFirst; rowFirst += rb, y += lh) {
         const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(rb, m_length - rowFirst));
-        text.fillHex(m_data.data() + rowFirst, n);
-
-        // Runs of bytes with the same colour; per byte when glyph widths vary.
-        std::uint32_t i = 0;
-        while (i < n) {
-            const bool isMarked = IsMarked(std::uint32_t(rowFirst + i));
-            std::uint32_t j = i + 1;
-            if (m_uniformAdvance)
-                while (j < n && IsMarked(std::uint32_t(rowFirst + j)) == isMarked) ++j;
-            p.setPen(isMarked ? marked : normal);
-            p.drawText(x + 3 * cw * int(i), y + ascent, view(text.hex, 3 * i, 3 * (j - i) - 1));
-            i = j;
-        }
-
-        if (!drawSelection) continue;
         const std::uint64_t rowLast = rowFirst + n - 1;
-        if (m_selEnd < rowFirst || m_selStart > rowLast) continue;
-        const std::uint32_t s = m_selStart < rowFirst ? 0 : 3 * std::uint32_t(m_selStart - rowFirst);
-        const std::uint32_t e = m_selEnd > rowLast ? 3 * (n - 1) + 2 : 3 * std::uint32_t(m_selEnd - rowFirst) + 2;
-        p.fillRect(QRect(QPoint(x + int(s) * cw, y + 1), QPoint(x + int(e) * cw, y + lh - 1)),
-                   selectionBackground(focused));
-        p.setPen(selectionText(focused));
-        if (m_uniformAdvance) {
-            p.drawText(x + int(s) * cw, y + ascent, view(text.hex, s, e - s));
-        } else {
-            for (std::uint32_t c = s; c < e; ++c)
-                p.drawText(x + int(c) * cw, y + ascent, view(text.hex, c, 1));
+        const bool rowSelected = drawSelection && m_selEnd >= rowFirst && m_selStart <= rowLast;
+        if (rowSelected) {
+            // The selection's background also covers the blanks between its bytes.
+            const std::uint32_t s0 = m_selStart < rowFirst ? 0 : 3 * std::uint32_t(m_selStart - rowFirst);
+            const std::uint32_t e0 = m_selEnd > rowLast ? 3 * (n - 1) + 2 : 3 * std::uint32_t(m_selEnd - rowFirst) + 2;
+            p.fillRect(QRect(QPoint(x + int(s0) * cw, y + 1), QPoint(x + int(e0) * cw, y + lh - 1)), selBack);
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint64_t offset = rowFirst + i;
+            const QImage* strip = IsMarked(std::uint32_t(offset)) ? &marked : &normal;
+            if (rowSelected && offset >= m_selStart && offset <= m_selEnd) strip = &selected;
+            p.drawImage(QPoint(x + 3 * cw * int(i), y), *strip, m_cells.source(K::HexPair, m_data[offset]));
         }
     }
 }
@@ -138,19 +166,15 @@ void CHexEditBase::paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::u
     const std::uint32_t rb = m_layout.rowBytes;
     const int cw = m_layout.charWidth, lh = m_layout.lineHeight;
     const int x = d.left + m_layout.asciiX - int(m_layout.scrollX);
-    const int ascent = QFontMetrics(m_font).ascent();
-    p.fillRect(QRect(x, d.top, m_layout.asciiWidth, d.height()), colorFromRef(m_asciiBack));
-    p.setPen(colorFromRef(m_asciiText));
-    RowText text;
+    const QColor back = colorFromRef(m_asciiBack);
+    p.fillRect(QRect(x, d.top, m_layout.asciiWidth, d.height()), back);
+    using K = CellAtlas::Kind;
+    const QImage& strip = m_cells.strip(K::Ascii, colorFromRef(m_asciiText).rgb(), back.rgb(), back.rgb());
     int y = d.top;
     for (std::uint64_t rowFirst = firstByte; rowFirst <= lastFirst; rowFirst += rb, y += lh) {
         const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(rb, m_length - rowFirst));
-        text.fillAscii(m_data.data() + rowFirst, n);
-        if (m_uniformAdvance) {
-            p.drawText(x, y + ascent, view(text.ascii, 0, n));
-        } else {
-            for (std::uint32_t c = 0; c < n; ++c) p.drawText(x + int(c) * cw, y + ascent, view(text.ascii, c, 1));
-        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            p.drawImage(QPoint(x + cw * int(i), y), strip, m_cells.source(K::Ascii, m_data[rowFirst + i]));
     }
 }
 

@@ -2,7 +2,6 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 
 #include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -16,7 +15,6 @@ void CHexEditBase::RecalcLayout()
 {
     m_layoutDirty = false;
     const QFontMetrics fm(m_font);
-    const QFontMetricsF fmf(m_font);
     HexLayoutInput in;
     in.clientWidth = viewport()->width();
     in.clientHeight = viewport()->height();
@@ -33,12 +31,7 @@ void CHexEditBase::RecalcLayout()
     in.scrollX = m_layout.scrollX;
     m_layout = computeHexLayout(in);
 
-    // With a fixed-pitch font whose advance is a whole pixel count, a row's
-    // text drawn in one piece puts every digit where per-byte drawing would.
-    m_uniformAdvance = true;
-    for (QChar c : QStringLiteral("0123456789ABCDEF .~W"))
-        if (fmf.horizontalAdvance(c) != qreal(in.charWidth)) m_uniformAdvance = false;
-
+    prepareGlyphs();
     scheduleScrollBarUpdate();
 }
 

@@ -7,12 +7,15 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "quorvel/hexedit/hex_layout.h"
+#include "quorvel/hexedit/cell_atlas.h"
 #include "quorvel/host/services.h"
 
 namespace quorvel::hexedit {
@@ -126,6 +129,7 @@ private:
     void paintAddressColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
     void paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
     void paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
+    void prepareGlyphs(); // glyphs of the characters the editor draws, from m_font
 
     std::uint32_t m_style = 0;
     HexLayout m_layout;
@@ -150,7 +154,6 @@ private:
     bool m_showAddress = false;
     bool m_showAscii = false;
     bool m_readOnly = false;
-    bool m_uniformAdvance = true; // every glyph as wide as "0": rows drawn as runs
     bool m_scrollBarsPending = false;
     bool m_settingBars = false;
 
@@ -162,6 +165,10 @@ private:
     QColor m_selText, m_selBack, m_selTextFocus, m_selBackFocus;
     QString m_copyText = QStringLiteral("Copy"), m_pasteText = QStringLiteral("Paste");
     QFont m_font;
+    QRawFont m_rawFont;
+    CellAtlas m_cells;
+    std::array<quint32, 128> m_glyphs{};
+    int m_ascent = 0;
 };
 
 } // namespace quorvel::hexedit
