@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,4 +255,43 @@ TEST(DynDialog, TemplateNamesTheDialogFontWhenOneIsSet) {
     const auto h = lastHeader(d);
     EXPECT_EQ(h.faceName, font.family().toStdString());
     EXPECT_EQ(std::int16_t(h.fontSize), -13);
+}
+
+TEST(DynDialog, DataExchangeByKind) {
+    int radio = 1, scroll = 30, slider = 7, check = 1;
+    QDateTime when(QDate(2026, 12, 22), QTime(1, 2, 3));
+    QDate day(2026, 5, 17);
+    QWidget* attachedList = nullptr;
+    CDynDialogEx d(nullptr);
+    const int firstRadio = d.AddControlOfKind(kKindButton, "A", kChildVisible | 9 | kWsGroup, 0, nullptr, &radio);
+    const int secondRadio = d.AddControlOfKind(kKindButton, "B", kChildVisible | 9, 0);
+    d.AddControlOfKind(kKindButton, "C", kChildVisible | 9, 0);
+    const int scrollId = d.AddControlOfKind(kKindScrollBar, "", kChildVisible, 0, nullptr, &scroll);
+    const int sliderId = d.AddControlOfKind(kKindTrackBar, "", kChildVisible, 0, nullptr, &slider);
+    const int checkId = d.AddControlOfKind(kKindButton, "Check", kChildVisible | 3, 0, nullptr, &check);
+    const int whenId = d.AddControlOfKind(kKindDateTimePicker, "", kChildVisible, 0, nullptr, &when);
+    const int dayId = d.AddControlOfKind(kKindMonthCalendar, "", kChildVisible, 0, nullptr, &day);
+    const int listId = d.AddControlOfKind(kKindListBox, "", kChildVisible, 0, nullptr, &attachedList);
+    bool secondCheckedAtOpen = false;
+    QWidget* listWidget = nullptr;
+    whenModalOpens([&](QDialog& dialog) {
+        secondCheckedAtOpen = findControlAs<QRadioButton>(&dialog, secondRadio)->isChecked();
+        findControlAs<QRadioButton>(&dialog, firstRadio)->setChecked(true);
+        findControlAs<QScrollBar>(&dialog, scrollId)->setValue(55);
+        findControlAs<QSlider>(&dialog, sliderId)->setValue(3);
+        findControlAs<QCheckBox>(&dialog, checkId)->setChecked(false);
+        findControlAs<QDateTimeEdit>(&dialog, whenId)->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+        findControlAs<QCalendarWidget>(&dialog, dayId)->setSelectedDate(QDate(2027, 6, 7));
+        listWidget = findControl(&dialog, listId);
+        findControlAs<QPushButton>(&dialog, 1)->click();
+    });
+    EXPECT_EQ(d.DoModal(), 1);
+    EXPECT_TRUE(secondCheckedAtOpen);  // index 1 of the group
+    EXPECT_EQ(radio, 0);
+    EXPECT_EQ(scroll, 55);
+    EXPECT_EQ(slider, 3);
+    EXPECT_EQ(check, 0);
+    EXPECT_EQ(when, QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(day, QDate(2027, 6, 7));
+    EXPECT_EQ(attachedList, listWidget);  // attached to the control
 }
