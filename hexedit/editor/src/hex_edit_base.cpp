@@ -231,6 +231,10 @@ void CHexEditBase::SetEditorFont(const QFont& font, bool redraw)
 
 void CHexEditBase::invalidate()
 {
+    // A device operation stores byte after byte; one pending update is
+    // enough until the next paint.
+    if (m_updatePending) return;
+    m_updatePending = true;
     viewport()->update();
 }
 

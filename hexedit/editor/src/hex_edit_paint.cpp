@@ -76,6 +76,7 @@ void CHexEditBase::prepareGlyphs()
 
 void CHexEditBase::paintEvent(QPaintEvent*)
 {
+    m_updatePending = false;
     QPainter p(viewport());
     p.setFont(m_font);
     if (m_layoutDirty) RecalcLayout();

@@ -156,6 +156,7 @@ private:
     bool m_readOnly = false;
     bool m_scrollBarsPending = false;
     bool m_settingBars = false;
+    bool m_updatePending = false; // an update of the whole view is on its way
 
     std::uint32_t m_addrBack = 0x00005A, m_addrText = 0x0000FF;
     std::uint32_t m_asciiBack = 0x001400, m_asciiText = 0x00FF00;
