@@ -1,0 +1,185 @@
+#include "arguments.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace quorvel::cli {
+
+namespace {
+
+struct CommandShape {
+    std::string_view name;
+    unsigned operands;
+    const char* operandText;
+};
+
+constexpr CommandShape kCommands[] = {
+    {"modules", 0, ""}, {"chips", 0, ""},  {"read", 1, " FILE"},       {"write", 1, " FILE"},
+    {"verify", 1, " FILE"}, {"blank", 0, ""}, {"erase", 0, ""}, {"id", 0, ""},
+    {"lock", 0, ""},    {"test", 0, ""},   {"convert", 2, " IN OUT"}, {"init", 0, ""},
+};
+
+const CommandShape* findCommand(std::string_view name) {
+    for (const CommandShape& shape : kCommands)
+        if (shape.name == name) return &shape;
+    return nullptr;
+}
+
+std::optional<bool> parseSwitch(std::string_view text) {
+    if (text == "on" || text == "1" || text == "yes") return true;
+    if (text == "off" || text == "0" || text == "no") return false;
+    return std::nullopt;
+}
+
+// Options that take a value, as "--name VALUE" or "--name=VALUE".
+constexpr std::string_view kValueOptions[] = {
+    "-m", "--module", "-c", "--chip", "--ini", "--format", "--force-write", "--write-check", "--test-insertion",
+    "--vcc", "--vpp", "--vid", "--alg", "--set", "--size", "--virtual",
+};
+
+bool takesValue(std::string_view name) {
+    for (std::string_view option : kValueOptions)
+        if (option == name) return true;
+    return false;
+}
+
+std::string applyValue(Options& o, std::string_view name, const std::string& value) {
+    if (name == "-m" || name == "--module") o.module = value;
+    else if (name == "-c" || name == "--chip") o.chip = value;
+    else if (name == "--ini") o.ini = value;
+    else if (name == "--alg") o.algorithm = value;
+    else if (name == "--virtual") o.virtualChip = value;
+    else if (name == "--format") {
+        o.format = hexedit::parseFormatName(value);
+        if (!o.format) return "--format " + value + ": use raw, ihex or srec";
+    } else if (name == "--force-write" || name == "--write-check" || name == "--test-insertion") {
+        const std::optional<bool> flag = parseSwitch(value);
+        if (!flag) return std::string(name) + " " + value + ": use on or off";
+        (name == "--force-write" ? o.forceWrite : name == "--write-check" ? o.writeCheck : o.testInsertion) = flag;
+    } else if (name == "--vcc" || name == "--vpp" || name == "--vid") {
+        const std::optional<unsigned> volts = parseVolts(value);
+        if (!volts) return std::string(name) + " " + value + ": not a voltage (for example 12.5)";
+        (name == "--vcc" ? o.vcc : name == "--vpp" ? o.vpp : o.vid) = volts;
+    } else if (name == "--set") {
+        const std::size_t eq = value.find('=');
+        if (eq == std::string::npos || eq == 0) return "--set " + value + ": use NAME=VALUE";
+        o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (name == "--size") {
+        char* end = nullptr;
+        const unsigned long size = std::strtoul(value.c_str(), &end, 0);
+        if (value.empty() || *end != '\0' || size == 0 || size > 0xFFFFFFFFul)
+            return "--size " + value + ": not a size in bytes";
+        o.size = unsigned(size);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<unsigned> parseVolts(const std::string& text) {
+    std::string digits = text;
+    if (!digits.empty() && (digits.back() == 'V' || digits.back() == 'v')) digits.pop_back();
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9') return std::nullopt;
+    char* end = nullptr;
+    const double volts = std::strtod(digits.c_str(), &end);
+    if (*end != '\0' || volts < 0 || volts > 6553) return std::nullopt;
+    return unsigned(std::lround(volts * 10));
+}
+
+ParseResult parseArguments(int argc, const char* const* argv) {
+    ParseResult result;
+    Options& o = result.options;
+    bool operandsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (operandsOnly || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (o.command.empty()) o.command = argument;
+            else o.files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") { operandsOnly = true; continue; }
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const std::size_t eq = argument.find('='); argument.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = argument.substr(0, eq);
+            value = argument.substr(eq + 1);
+        }
+        if (takesValue(name)) {
+            if (!value) {
+                if (i + 1 >= argc) { result.error = name + " needs a value"; return result; }
+                value = argv[++i];
+            }
+            if (std::string error = applyValue(o, name, *value); !error.empty()) { result.error = error; return result; }
+            continue;
+        }
+        if (value) { result.error = name + " takes no value"; return result; }
+        if (name == "-q" || name == "--quiet") o.quiet = true;
+        else if (name == "-y" || name == "--yes") o.yes = true;
+        else if (name == "--save") o.save = true;
+        else if (name == "--no-verify") o.verifyAfterWrite = false;
+        else if (name == "-h" || name == "--help") o.help = true;
+        else if (name == "--version") o.version = true;
+        else { result.error = "unknown option " + name; return result; }
+    }
+    if (o.help || o.version) return result;
+    if (o.command.empty()) { result.error = "no command given"; return result; }
+    const CommandShape* shape = findCommand(o.command);
+    if (!shape) { result.error = "unknown command " + o.command; return result; }
+    if (o.files.size() != shape->operands) {
+        result.error = "usage: quorvel-cli " + o.command + shape->operandText;
+        return result;
+    }
+    if (!o.virtualChip.empty() && o.command != "init") result.error = "--virtual goes with init";
+    return result;
+}
+
+void printUsage() {
+    std::fputs(
+        "Usage: quorvel-cli [OPTIONS] COMMAND [FILE...]\n"
+        "\n"
+        "Runs the Quorvel chip programmer from the shell, with the settings of\n"
+        "quorvel.ini in the current folder (the same file the program uses).\n"
+        "\n"
+        "Commands:\n"
+        "  modules            list the configured chip modules\n"
+        "  chips              list the chips of a module (-m, default the last one used)\n"
+        "  read FILE          read the chip into FILE\n"
+        "  write FILE         write FILE into the chip, then verify it\n"
+        "  verify FILE        compare the chip with FILE; lists the differing bytes\n"
+        "  blank              check that the chip is blank\n"
+        "  erase              erase the chip\n"
+        "  id                 read the chip's identifier\n"
+        "  lock               program the lock or protection bits\n"
+        "  test               exercise the board (the TEST module)\n"
+        "  convert IN OUT     convert an image between raw, Intel HEX and S-record\n"
+        "  init               write a starter quorvel.ini here for the installed drivers\n"
+        "                     and modules; init --virtual CHIP sets up the virtual board\n"
+        "\n"
+        "Options:\n"
+        "  -m, --module NAME  chip module (default: the ini's lastmodule)\n"
+        "  -c, --chip NAME    chip of the module's list (default: the ini's lastchip)\n"
+        "      --ini PATH     settings file (default: ./quorvel.ini); the program works in its folder\n"
+        "      --format F     raw, ihex or srec (default: from the file name, then its contents)\n"
+        "      --force-write on|off, --write-check on|off, --test-insertion on|off\n"
+        "                     the three option flags for this run\n"
+        "      --vcc V, --vpp V, --vid V\n"
+        "                     voltages for this run, in volts (for example 12.5)\n"
+        "      --alg NAME     algorithm group of the chip list\n"
+        "      --set NAME=VALUE  a module option (see the module's advanced options)\n"
+        "      --no-verify    write without verifying afterwards\n"
+        "      --size N       image size for convert when no chip is chosen\n"
+        "  -y, --yes          answer yes to every question (otherwise asked on a terminal;\n"
+        "                     without a terminal the answer is no)\n"
+        "      --save         store module, chip and options in the ini file afterwards\n"
+        "  -q, --quiet        no progress or status lines\n"
+        "  -h, --help         this text\n"
+        "      --version      the version\n"
+        "\n"
+        "Exit status: 0 success; 1 the chip operation failed, differed, was not blank\n"
+        "or was cancelled; 2 usage, settings, driver or module errors.\n",
+        stdout);
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,51 @@
+// The command line of quorvel-cli, parsed into one plain record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quorvel/hexedit/image_formats.h"
+
+namespace quorvel::cli {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitChipFailed = 1;  // the operation failed, differed, was not blank or was cancelled
+inline constexpr int kExitUsage = 2;       // usage, settings, driver or module errors
+
+struct Options {
+    std::string command;
+    std::vector<std::string> files;  // the command's operands
+    std::string module;              // -m; empty: the ini's lastmodule
+    std::string chip;                // -c; empty: the ini's lastchip
+    std::string ini;                 // --ini; empty: ./quorvel.ini
+    std::optional<hexedit::ImageFormat> format;
+    std::optional<bool> forceWrite, writeCheck, testInsertion;
+    std::optional<unsigned> vcc, vpp, vid;  // tenths of a volt
+    std::string algorithm;                  // --alg
+    std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
+    std::optional<unsigned> size;           // --size for convert
+    std::string virtualChip;                // init --virtual CHIP
+    bool verifyAfterWrite = true;
+    bool yes = false;
+    bool save = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult parseArguments(int argc, const char* const* argv);
+
+// "12", "12.5", "12.75V" -> tenths of a volt (rounded to the nearest tenth).
+std::optional<unsigned> parseVolts(const std::string& text);
+
+void printUsage();
+
+}  // namespace quorvel::cli

@@ -1,0 +1,178 @@
+#include "chip_commands.h"
+
+#include <cstdio>
+
+#include "mismatch_report.h"
+#include "quorvel/host/device_commands.h"
+#include "quorvel/hexedit/image_formats.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+struct ChipCommand {
+    std::string_view name;
+    int code;
+};
+
+constexpr ChipCommand kChipCommands[] = {
+    {"read", QV_CMD_READ}, {"write", QV_CMD_WRITE}, {"verify", QV_CMD_COMPARE}, {"blank", QV_CMD_BLANK},
+    {"erase", QV_CMD_ERASE}, {"id", QV_CMD_READ_ID}, {"lock", QV_CMD_LOCK}, {"test", QV_CMD_TEST},
+};
+
+class Runner {
+public:
+    Runner(Session& session, TerminalProgress& progress)
+        : m_session(session), m_host(session.host()), m_progress(progress), m_options(session.options()) {}
+
+    // One device command; nullopt (with the exit status in status) when it
+    // did not run to an answer: refused, declined or cancelled.
+    std::optional<int> device(int code, std::string_view what, int& status) {
+        const int result = host::runDeviceCommand(m_host, code, m_progress);
+        if (result == host::kCommandRefused) {
+            reportError(m_host.boundModule() + " cannot " + std::string(what) + " (" + m_session.chip().name + ")");
+            status = kExitUsage;
+            return std::nullopt;
+        }
+        if (result == host::kCommandDeclined) {
+            reportError(std::string(what) + ": not confirmed, nothing written");
+            status = kExitChipFailed;
+            return std::nullopt;
+        }
+        if (m_progress.cancelled()) {
+            reportError(std::string(what) + ": cancelled");
+            status = kExitChipFailed;
+            return std::nullopt;
+        }
+        return result;
+    }
+
+    int read(const std::string& file) {
+        const hexedit::ImageFormat format = m_options.format.value_or(hexedit::formatForSave(file));
+        // Before the chip is read: a read that cannot be saved is wasted.
+        if (const hexedit::SaveResult check = hexedit::checkSavable(file); !check.ok) {
+            reportError(check.error);
+            return kExitUsage;
+        }
+        int status = kExitOk;
+        const std::optional<int> result = device(QV_CMD_READ, "read", status);
+        if (!result) return status;
+        if (*result != 0) return kExitChipFailed;
+        const hexedit::SaveResult saved = hexedit::saveImage(file, m_session.image().bytes(), format);
+        if (!saved.ok) {
+            reportError(saved.error);
+            return kExitUsage;
+        }
+        reportInfo(m_options, "read " + std::to_string(m_session.image().bytes().size()) + " bytes into " + file +
+                                  " (" + std::string(hexedit::formatName(format)) + ")");
+        return kExitOk;
+    }
+
+    int loadFile(const std::string& file) {
+        const hexedit::LoadResult loaded = hexedit::loadImage(
+            file, m_host.cb().size, static_cast<std::uint8_t>(m_host.cb().emptyval), m_options.format);
+        if (!loaded.ok) {
+            reportError(loaded.error);
+            return kExitUsage;
+        }
+        m_session.image().setData(loaded.bytes);
+        return kExitOk;
+    }
+
+    int write(const std::string& file) {
+        if (int status = loadFile(file); status != kExitOk) return status;
+        int status = kExitOk;
+        const std::optional<int> result = device(QV_CMD_WRITE, "write", status);
+        if (!result) return status;
+        if (*result != 0) return kExitChipFailed;
+        reportInfo(m_options, "wrote " + file);
+        return m_options.verifyAfterWrite ? verifyImage(file) : kExitOk;
+    }
+
+    int verify(const std::string& file) {
+        if (int status = loadFile(file); status != kExitOk) return status;
+        return verifyImage(file);
+    }
+
+    // Compares the chip with the image; on a difference reads the chip back
+    // to show the chip's bytes beside the file's.
+    int verifyImage(const std::string& file) {
+        host::ImageBuffer& image = m_session.image();
+        const std::vector<std::uint8_t> fileBytes = image.bytes();
+        image.clearMarks();
+        int status = kExitOk;
+        const std::optional<int> result = device(QV_CMD_COMPARE, "verify", status);
+        if (!result) return status;
+        const std::uint32_t count = m_host.cb().value;
+        if (*result == 0 && count == 0) {
+            reportInfo(m_options, "verified: the chip holds " + file);
+            return kExitOk;
+        }
+        std::vector<std::uint32_t> marked;
+        for (std::uint32_t a = 0; a < image.imageSize() && marked.size() < kMismatchesShown; ++a)
+            if (image.marked(a)) marked.push_back(a);
+
+        std::optional<std::vector<std::uint8_t>> chipBytes;
+        if (host::commandEnabled(m_host, QV_CMD_READ)) {
+            int ignored = kExitOk;
+            if (std::optional<int> read = device(QV_CMD_READ, "read back", ignored); read && *read == 0)
+                chipBytes = image.bytes();
+        }
+        std::vector<Mismatch> shown;
+        auto add = [&](std::uint32_t a) {
+            shown.push_back({a, fileBytes[a], chipBytes ? std::optional<std::uint8_t>((*chipBytes)[a]) : std::nullopt});
+        };
+        if (!marked.empty()) {
+            for (std::uint32_t a : marked) add(a);
+        } else if (chipBytes) {  // a module that counts without marking
+            for (std::uint32_t a = 0; a < fileBytes.size() && shown.size() < kMismatchesShown; ++a)
+                if (fileBytes[a] != (*chipBytes)[a]) add(a);
+        }
+        std::fputs(mismatchReport(count, shown).c_str(), stdout);
+        std::fflush(stdout);
+        reportError("verify: the chip differs from " + file + " (" + std::to_string(count) + " bytes)");
+        return kExitChipFailed;
+    }
+
+    int simple(const ChipCommand& command) {
+        int status = kExitOk;
+        const std::optional<int> result = device(command.code, command.name, status);
+        if (!result) return status;
+        const ControlBlock& cb = m_host.cb();
+        switch (command.code) {
+        case QV_CMD_READ_ID:
+            std::printf("%08X\n", cb.value);
+            return kExitOk;
+        case QV_CMD_TEST:
+            return kExitOk;  // the module has said what it found
+        case QV_CMD_BLANK:
+            if (*result == 0) reportInfo(m_options, "the chip is blank");
+            return *result == 0 ? kExitOk : kExitChipFailed;
+        default:
+            if (*result == 0) reportInfo(m_options, std::string(command.name) + ": done");
+            return *result == 0 ? kExitOk : kExitChipFailed;
+        }
+    }
+
+private:
+    Session& m_session;
+    host::Host& m_host;
+    TerminalProgress& m_progress;
+    const Options& m_options;
+};
+
+}  // namespace
+
+int runChipCommand(Session& session, TerminalProgress& progress) {
+    Runner runner(session, progress);
+    const Options& options = session.options();
+    if (options.command == "read") return runner.read(options.files[0]);
+    if (options.command == "write") return runner.write(options.files[0]);
+    if (options.command == "verify") return runner.verify(options.files[0]);
+    for (const ChipCommand& command : kChipCommands)
+        if (command.name == options.command) return runner.simple(command);
+    reportError("unknown command " + options.command);
+    return kExitUsage;
+}
+
+}  // namespace quorvel::cli

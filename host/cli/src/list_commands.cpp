@@ -1,0 +1,81 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "file_commands.h"
+#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/platform/file_lookup.h"
+
+namespace quorvel::cli {
+
+int listModules(Session& session) {
+    if (int status = session.readSettings(); status != kExitOk) return status;
+    const host::HostSettings& settings = session.host().settings();
+    for (const std::string& name : settings.modules) {
+        const std::string library = platform::findFile(settings.moduledir, name + ".so");
+        struct stat info {};
+        const bool present = ::stat(library.c_str(), &info) == 0;
+        std::printf("%-12s%s%s\n", name.c_str(), equalNoCase(name, settings.lastmodule) ? " (last used)" : "",
+                    present ? "" : " (no library in the module folder)");
+    }
+    return kExitOk;
+}
+
+int listChips(Session& session) {
+    if (int status = session.loadChipList(); status != kExitOk) return status;
+    const host::ChipList& chips = session.host().chips();
+    std::printf("%-16s %8s %5s %5s %5s  %s\n", "chip", "bytes", "Vcc", "Vpp", "Vid", "algorithm");
+    for (const host::ChipEntry& chip : chips.chips()) {
+        const std::uint8_t wralg = host::wralgFor(chip);
+        const host::AlgDef* alg = wralg == 255 ? nullptr : chips.algDefAt(unsigned(wralg) + 1);
+        std::printf("%-16s %8u %5s %5s %5s  %s\n", chip.name.c_str(), chip.size, voltsText(chip.vcc).c_str(),
+                    voltsText(chip.vpp).c_str(), voltsText(chip.vid).c_str(), alg ? alg->name.c_str() : "-");
+    }
+    return kExitOk;
+}
+
+int convertImage(Session& session, bool haveIni) {
+    const Options& options = session.options();
+    const std::string& in = options.files[0];
+    const std::string& out = options.files[1];
+    std::uint32_t size = 0;
+    if (options.size) {
+        size = *options.size;
+    } else if (haveIni || !options.chip.empty()) {
+        if (int status = session.loadChipList(); status != kExitOk) return status;
+        const std::string name = options.chip.empty() ? session.host().settings().lastchip : options.chip;
+        const host::ChipEntry* chip = session.host().findChip(name);
+        if (!chip) {
+            reportError("convert: no chip " + (name.empty() ? std::string("chosen") : name) + "; give -c CHIP or --size N");
+            return kExitUsage;
+        }
+        size = chip->size;
+    } else {
+        struct stat info {};
+        if (hexedit::formatFromName(in).value_or(hexedit::ImageFormat::Raw) != hexedit::ImageFormat::Raw ||
+            ::stat(in.c_str(), &info) != 0 || info.st_size <= 0 || info.st_size > 0xFFFFFFFFll) {
+            reportError("convert: give -c CHIP or --size N for the image size");
+            return kExitUsage;
+        }
+        size = std::uint32_t(info.st_size);
+    }
+    const hexedit::ImageFormat format = options.format.value_or(hexedit::formatForSave(out));
+    if (const hexedit::SaveResult check = hexedit::checkSavable(out); !check.ok) {
+        reportError(check.error);
+        return kExitUsage;
+    }
+    const hexedit::LoadResult loaded = hexedit::loadImage(in, size, 0xFF);  // every module's empty value
+    if (!loaded.ok) {
+        reportError(loaded.error);
+        return kExitUsage;
+    }
+    if (const hexedit::SaveResult saved = hexedit::saveImage(out, loaded.bytes, format); !saved.ok) {
+        reportError(saved.error);
+        return kExitUsage;
+    }
+    reportInfo(options, "converted " + in + " (" + std::string(hexedit::formatName(loaded.format)) + ") to " + out +
+                            " (" + std::string(hexedit::formatName(format)) + "), " + std::to_string(size) + " bytes");
+    return kExitOk;
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,209 @@
+#include "session.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "quorvel/host/chip_list.h"
+#include "quorvel/host/settings.h"
+#include "quorvel/platform/clock.h"
+#include "quorvel/platform/message_box.h"
+
+namespace quorvel::cli {
+
+void reportError(const std::string& text) { std::fprintf(stderr, "quorvel-cli: %s\n", text.c_str()); }
+
+void reportInfo(const Options& options, const std::string& text) {
+    if (!options.quiet) std::fprintf(stderr, "quorvel-cli: %s\n", text.c_str());
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string voltsText(unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
+
+Session::Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress)
+    : m_options(options), m_host(std::make_unique<host::Host>(std::move(folder))) {
+    if (iniPath != m_host->iniPath()) m_host->profile().setPath(std::move(iniPath));
+    m_host->setImageOwner(&m_image);
+    m_host->setProgressUi(&progress);
+}
+
+Session::~Session() = default;
+
+int Session::readSettings() {
+    if (m_settingsRead) return kExitOk;
+    if (platform::clock().frequency() == 0) {
+        platform::messageBox("This machine don't support\r\nhigh resolution counter", QV_MB_OK);
+        return kExitUsage;
+    }
+    if (host::readSettings(m_host->profile(), m_host->cwd(), m_host->settings(), m_host->cb()) != 0) {
+        reportError("no modules in " + m_host->profile().path() + " (quorvel-cli init writes a starter file)");
+        return kExitUsage;
+    }
+    m_settingsRead = true;
+    return kExitOk;
+}
+
+std::string Session::moduleName() const {
+    return m_options.module.empty() ? m_host->settings().lastmodule : upperCase(m_options.module);
+}
+
+int Session::loadChipList() {
+    if (int status = readSettings(); status != kExitOk) return status;
+    // The host's message ("Check ModuleDirectry ...") has said why.
+    return m_host->chips().load(m_host->settings().moduledir, moduleName()) ? kExitOk : kExitUsage;
+}
+
+int Session::start() {
+    if (int status = readSettings(); status != kExitOk) return status;
+    m_host->settings().lastmodule = moduleName();
+    // Driver, then module: the start-up order, with this run's module.
+    if (!m_host->bindDriver()) return kExitUsage;
+    if (!m_host->bindModule(m_host->settings().lastmodule)) return kExitUsage;
+    if (int status = selectChip(); status != kExitOk) return status;
+    return applyOverrides();
+}
+
+int Session::selectChip() {
+    const std::string name = m_options.chip.empty() ? m_host->settings().lastchip : m_options.chip;
+    if (name.empty()) {
+        reportError("no chip chosen: give -c CHIP (quorvel-cli chips lists them)");
+        return kExitUsage;
+    }
+    m_chip = m_host->findChip(name);
+    if (!m_chip) {
+        reportError("no chip " + name + " in the chip list of " + moduleName() + " (quorvel-cli chips -m " +
+                    moduleName() + " lists them)");
+        return kExitUsage;
+    }
+    m_host->settings().lastchip = m_chip->name;
+    // As choosing a chip after a module change does in the program.
+    m_host->applyChip(*m_chip, true);
+    return kExitOk;
+}
+
+namespace {
+
+bool inTable(const std::uint16_t* table, unsigned value) {
+    if (!table) return false;
+    for (unsigned i = 1; i <= table[0]; ++i)
+        if (table[i] == value) return true;
+    return false;
+}
+
+std::string tableText(const std::uint16_t* table) {
+    std::string text;
+    if (!table) return text;
+    for (unsigned i = 1; i <= table[0]; ++i) text += (i > 1 ? " " : "") + voltsText(table[i]);
+    return text;
+}
+
+std::string optionName(const OptionDescriptor& entry) { return std::string(entry.name, strnlen(entry.name, 15)); }
+
+// Decimal or 0x hex, the whole text.
+std::optional<std::int32_t> parseOptionValue(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return std::int32_t(value);
+}
+
+}  // namespace
+
+int Session::applyOverrides() {
+    ControlBlock& cb = m_host->cb();
+    if (m_options.forceWrite) cb.forcewr = *m_options.forceWrite;
+    if (m_options.writeCheck) cb.checkwr = *m_options.writeCheck;
+    if (m_options.testInsertion) cb.testins = *m_options.testInsertion;
+
+    struct Supply {
+        const char* name;
+        const std::optional<unsigned>& value;
+        const std::uint16_t* table;
+        std::uint16_t& field;
+        bool noneAllowed;
+    };
+    const Supply supplies[] = {
+        {"--vcc", m_options.vcc, cb.VccTable, cb.vcc, false},
+        {"--vpp", m_options.vpp, cb.VppTable, cb.vpp, false},
+        {"--vid", m_options.vid, cb.VidTable, cb.vid, true},
+    };
+    for (const Supply& supply : supplies) {
+        if (!supply.value) continue;
+        if (!(supply.noneAllowed && *supply.value == 0) && !inTable(supply.table, *supply.value)) {
+            reportError(std::string(supply.name) + " " + voltsText(*supply.value) + ": the driver offers " +
+                        tableText(supply.table));
+            return kExitUsage;
+        }
+        supply.field = std::uint16_t(*supply.value);
+    }
+
+    if (!m_options.algorithm.empty()) {
+        const auto& defs = m_host->chips().algDefs();
+        std::string names;
+        for (std::size_t k = 0; k < defs.size(); ++k) {
+            if (equalNoCase(defs[k].name, m_options.algorithm)) {
+                cb.wralg = std::uint8_t(k);
+                if (cb.options) host::fillOptionValues(cb.options, m_host->chips(), cb.wralg);
+                names.clear();
+                break;
+            }
+            names += (names.empty() ? "" : " ") + defs[k].name;
+        }
+        if (!names.empty() || defs.empty()) {
+            reportError("--alg " + m_options.algorithm + ": the chip list of " + moduleName() + " has " +
+                        (defs.empty() ? std::string("no algorithm groups") : names));
+            return kExitUsage;
+        }
+    }
+
+    for (const auto& [name, text] : m_options.settings) {
+        OptionDescriptor* entry = nullptr;
+        std::string names;
+        for (OptionDescriptor* e = cb.options; e && e->kind; ++e) {
+            if (equalNoCase(optionName(*e), name)) entry = e;
+            names += (names.empty() ? "" : " ") + optionName(*e);
+        }
+        if (!entry) {
+            reportError("--set " + name + ": " + moduleName() + " has " +
+                        (names.empty() ? std::string("no options") : "the options " + names));
+            return kExitUsage;
+        }
+        if (equalNoCase(optionName(*entry), "WrAlg")) {
+            reportError("--set " + name + ": choose the algorithm group with --alg");
+            return kExitUsage;
+        }
+        if (!std::isupper(static_cast<unsigned char>(entry->kind))) {
+            reportError("--set " + name + ": the option is read-only");
+            return kExitUsage;
+        }
+        const std::optional<std::int32_t> value = parseOptionValue(text);
+        if (!value) {
+            reportError("--set " + name + "=" + text + ": not a number");
+            return kExitUsage;
+        }
+        entry->value = *value;
+    }
+    return kExitOk;
+}
+
+int Session::saveIfAsked() {
+    if (!m_options.save) return kExitOk;
+    if (m_host->moduleBound()) m_host->settings().lastmodule = m_host->boundModule();
+    return m_host->saveSettings() ? kExitOk : kExitUsage;
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,65 @@
+// One run of quorvel-cli on the host core: the settings of the ini file, the
+// driver and module binding, the chip choice and this run's overrides, with
+// an ImageBuffer as the image and the terminal progress bar.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "arguments.h"
+#include "quorvel/host/host.h"
+#include "quorvel/host/image_buffer.h"
+#include "terminal_progress.h"
+
+namespace quorvel::cli {
+
+class Session {
+public:
+    // folder: the working folder (the ini's folder); iniPath: the settings file.
+    Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads the settings only: no driver, no module (modules, chips, convert).
+    // kExitOk, or kExitUsage after the host's message.
+    int readSettings();
+    // The module -m names, else the ini's lastmodule, upper-cased.
+    std::string moduleName() const;
+    // Loads the chip list of moduleName(); kExitUsage when it cannot be read.
+    int loadChipList();
+
+    // Everything a chip command needs: settings, driver, module, chip and the
+    // overrides of the command line. kExitOk or kExitUsage.
+    int start();
+
+    // --save: the module, the chip and the option flags into the ini file.
+    int saveIfAsked();
+
+    host::Host& host() { return *m_host; }
+    host::ImageBuffer& image() { return m_image; }
+    const host::ChipEntry& chip() const { return *m_chip; }
+    const Options& options() const { return m_options; }
+
+private:
+    int selectChip();
+    int applyOverrides();
+
+    const Options& m_options;
+    host::ImageBuffer m_image;
+    std::unique_ptr<host::Host> m_host;
+    const host::ChipEntry* m_chip = nullptr;
+    bool m_settingsRead = false;
+};
+
+// One error line on stderr: "quorvel-cli: <text>".
+void reportError(const std::string& text);
+// A line on stderr unless quiet.
+void reportInfo(const Options& options, const std::string& text);
+
+std::string upperCase(std::string text);
+bool equalNoCase(std::string_view a, std::string_view b);
+// Tenths of a volt as "12.5".
+std::string voltsText(unsigned tenths);
+
+}  // namespace quorvel::cli

@@ -1,0 +1,125 @@
+#include "terminal_progress.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "quorvel/host/device_commands.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int) { g_interrupted = 1; }
+
+std::string rateText(double bytesPerSecond) {
+    char text[32];
+    if (bytesPerSecond >= 1024.0 * 1024.0)
+        std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / (1024.0 * 1024.0));
+    else
+        std::snprintf(text, sizeof text, "%.1f KB/s", bytesPerSecond / 1024.0);
+    return text;
+}
+
+std::string durationText(double seconds) {
+    const long whole = long(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+void installInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool interruptRequested() { return g_interrupted != 0; }
+void clearInterrupt() { g_interrupted = 0; }
+
+std::string TerminalProgress::barText(std::string_view label, std::uint32_t position, std::uint32_t total,
+                                      double seconds, unsigned width) {
+    const double fraction = total ? std::min(1.0, double(position) / double(total)) : 0.0;
+    const unsigned filled = unsigned(fraction * width + 0.5);
+    std::string bar(label);
+    bar += " [";
+    bar.append(filled, '#');
+    bar.append(width - filled, ' ');
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "] %3u%%", unsigned(fraction * 100.0));
+    bar += percent;
+    if (seconds > 0.0 && position > 0) {
+        const double rate = position / seconds;
+        bar += "  " + rateText(rate);
+        bar += "  " + durationText((total - std::min(position, total)) / rate) + " left";
+    }
+    return bar;
+}
+
+void TerminalProgress::setStatus(std::string_view text) {
+    if (text == host::kReadyText) return;
+    m_label = std::string(text);
+    while (!m_label.empty() && (m_label.back() == '.' || m_label.back() == ' ')) m_label.pop_back();
+    if (m_style == ProgressStyle::Lines) std::fprintf(m_output, "%.*s\n", int(text.size()), text.data());
+}
+
+void TerminalProgress::open(std::uint32_t total) {
+    m_open = true;
+    m_total = total;
+    m_lastTenth = 0;
+    m_start = m_lastDraw = std::chrono::steady_clock::now();
+    if (m_style == ProgressStyle::Bar) draw(0);
+}
+
+void TerminalProgress::close() {
+    if (!m_open) return;
+    m_open = false;
+    if (m_style == ProgressStyle::Bar && m_lineOpen) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        std::fprintf(m_output, "\r%s  %s\x1b[K\n", barText(m_label, m_total, m_total, 0.0).c_str(),
+                     durationText(seconds).c_str());
+        m_lineOpen = false;
+    }
+    std::fflush(m_output);
+}
+
+bool TerminalProgress::step(std::uint32_t position) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_style == ProgressStyle::Bar && now - m_lastDraw >= std::chrono::milliseconds(100)) {
+        draw(position);
+        m_lastDraw = now;
+    }
+    if (m_style == ProgressStyle::Lines && m_total) {
+        const unsigned tenth = unsigned(std::uint64_t(position) * 10 / m_total);
+        if (tenth > m_lastTenth && tenth < 10) {
+            std::fprintf(m_output, "%s: %u%%\n", m_label.c_str(), tenth * 10);
+            m_lastTenth = tenth;
+        }
+    }
+    if (interruptRequested()) {
+        m_cancelReported = true;
+        return true;
+    }
+    return false;
+}
+
+void TerminalProgress::draw(std::uint32_t position) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    std::fprintf(m_output, "\r%s\x1b[K", barText(m_label, position, m_total, seconds).c_str());
+    std::fflush(m_output);
+    m_lineOpen = true;
+}
+
+void TerminalProgress::breakLine() {
+    if (m_lineOpen) {
+        std::fputc('\n', m_output);
+        m_lineOpen = false;
+    }
+}
+
+}  // namespace quorvel::cli
