@@ -98,6 +98,36 @@ TEST_P(FlashvppRow, WriteReadCompareBlankEraseAndIdentify) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, FlashvppRow, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.part); });
 
+TEST(FlashvppBoard, EveryListedPartIdentifiesItselfWithTheListsVoltages) {
+    struct Part {
+        const char* name;
+        std::uint32_t id;
+    };
+    const Part parts[] = {{"28F256A", 0x00B90089}, {"Am28F256", 0x00A10001}, {"28F512", 0x00B80089},
+                          {"Am28F512", 0x00250001}, {"28F010", 0x00B40089},  {"Am28F010", 0x00A70001},
+                          {"28F020", 0x00BD0089},   {"Am28F020", 0x002A0001}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        ModuleRig rig(setup(part.name));
+        ASSERT_TRUE(rig.selectChip(part.name));
+        EXPECT_EQ(rig.cb().vpp, 120);
+        EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
+        EXPECT_EQ(rig.cb().value, part.id);
+    }
+    ModuleRig rig(setup("28F010"));
+    EXPECT_EQ(rig.host().chips().chipCount(), std::size(parts));
+}
+
+TEST(FlashvppBoard, SoftwareIdentificationWithoutVppReadsTheArray) {
+    // The start for Read ID routes no Vpp, and without 12 V the command
+    // register of a 28F part is off: the bytes at 0 and 1 are array data.
+    ModuleRig rig(setup("28F010"));
+    ASSERT_TRUE(rig.selectChip("28F010"));
+    rig.cb().vid = 0;
+    EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
+    EXPECT_EQ(rig.cb().value, 0x00FF00FFu);
+}
+
 TEST(FlashvppBoard, EraseNeedingTwoPassesVerifiesFromTheFirstFailedAddress) {
     ModuleRig rig(setup("28F512", "erasepasses=2"));
     ASSERT_TRUE(rig.selectChip("28F512"));

@@ -88,6 +88,27 @@ TEST_P(JedecflashRow, WriteReadCompareBlankEraseAndIdentify) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, JedecflashRow, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.part); });
 
+TEST(JedecflashBoard, EveryListedPartIdentifiesItselfWithTheListsVoltages) {
+    struct Part {
+        const char* name;
+        std::uint32_t id;
+    };
+    const Part parts[] = {{"AT29C256", 0x00DC001F},    {"SST39SF512", 0x00B400BF}, {"Am29F010B", 0x00200001},
+                          {"AT49F010", 0x0017001F},    {"SST39SF010A", 0x00B500BF}, {"Am29F002T", 0x00B00001},
+                          {"AT49F020", 0x000B001F},    {"SST39SF020A", 0x00B600BF}, {"Am29F040B", 0x00A40001},
+                          {"AT49F040", 0x0013001F},    {"SST39SF040", 0x00B700BF}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        ModuleRig rig(setup(part.name));
+        ASSERT_TRUE(rig.selectChip(part.name));
+        EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
+        EXPECT_EQ(rig.cb().value, part.id);
+        EXPECT_EQ(rig.cb().vpp, 0) << "5 V parts: nothing routed to pin 1";
+    }
+    ModuleRig rig(setup("Am29F040B"));
+    EXPECT_EQ(rig.host().chips().chipCount(), std::size(parts));
+}
+
 TEST(JedecflashBoard, ReadIdInBothModes) {
     // Am29F010B answers both; the chip list gives it vid=120.
     ModuleRig rig(setup("Am29F010B"));
