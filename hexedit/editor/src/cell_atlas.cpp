@@ -27,7 +27,7 @@ void CellAtlas::reset(const QFont& font, int charWidth, int lineHeight, qreal pi
     for (int c = 0; c < 128 && c < indexes.size(); ++c) m_glyphs[std::size_t(c)] = indexes[c];
 }
 
-const QImage& CellAtlas::strip(Kind kind, QRgb text, QRgb back, QRgb topLine)
+QImage CellAtlas::strip(Kind kind, QRgb text, QRgb back, QRgb topLine)
 {
     for (const Strip& s : m_strips)
         if (s.kind == kind && s.text == text && s.back == back && s.topLine == topLine) return s.image;

@@ -134,12 +134,12 @@ void CHexEditBase::paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uin
 
     using K = CellAtlas::Kind;
     const QRgb b = back.rgb();
-    const QImage& normal = m_cells.strip(K::HexPair, colorFromRef(m_hexText).rgb(), b, b);
-    const QImage& marked = m_cells.strip(K::HexPair, colorFromRef(m_markText).rgb(), b, b);
+    const QImage normal = m_cells.strip(K::HexPair, colorFromRef(m_hexText).rgb(), b, b);
+    const QImage marked = m_cells.strip(K::HexPair, colorFromRef(m_markText).rgb(), b, b);
     const bool focused = hasFocus();
     const bool drawSelection = HasSelection() && (focused || (m_style & kHesMultiline));
     const QColor selBack = selectionBackground(focused);
-    const QImage& selected = m_cells.strip(K::HexPair, selectionText(focused).rgb(), selBack.rgb(), b);
+    const QImage selected = m_cells.strip(K::HexPair, selectionText(focused).rgb(), selBack.rgb(), b);
 
     int y = d.top;
     for (std::uint64_t rowFirst = firstByte; rowFirst <= lastFirst; rowFirst += rb, y += lh) {
@@ -170,7 +170,7 @@ void CHexEditBase::paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::u
     const QColor back = colorFromRef(m_asciiBack);
     p.fillRect(QRect(x, d.top, m_layout.asciiWidth, d.height()), back);
     using K = CellAtlas::Kind;
-    const QImage& strip = m_cells.strip(K::Ascii, colorFromRef(m_asciiText).rgb(), back.rgb(), back.rgb());
+    const QImage strip = m_cells.strip(K::Ascii, colorFromRef(m_asciiText).rgb(), back.rgb(), back.rgb());
     int y = d.top;
     for (std::uint64_t rowFirst = firstByte; rowFirst <= lastFirst; rowFirst += rb, y += lh) {
         const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(rb, m_length - rowFirst));

@@ -1,4 +1,4 @@
-// Saves a picture of the whole X screen: quorvel-grab-screen OUT.png [delay-ms]
+// Saves a picture of the X screen: quorvel-grab-screen OUT.png [delay-ms [x y w h]]
 // (for looking at the program under Xvfb, where no screenshot tool exists).
 #include <QApplication>
 #include <QPixmap>
@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -17,7 +18,10 @@ int main(int argc, char** argv)
     const int delay = argc > 2 ? std::atoi(argv[2]) : 0;
     int rc = 1;
     QTimer::singleShot(delay, [&] {
-        rc = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        QPixmap shot = argc > 6 ? QGuiApplication::primaryScreen()->grabWindow(0, std::atoi(argv[3]), std::atoi(argv[4]),
+                                                                         std::atoi(argv[5]), std::atoi(argv[6]))
+                                : QGuiApplication::primaryScreen()->grabWindow(0);
+        rc = shot.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
         app.quit();
     });
     app.exec();

@@ -24,7 +24,8 @@ public:
 
     // The strip for this kind and colours. topLine: the colour of the cell's
     // first pixel row (the selection leaves it in the column background).
-    const QImage& strip(Kind kind, QRgb text, QRgb back, QRgb topLine);
+    // A shared copy: later calls may drop or add strips.
+    QImage strip(Kind kind, QRgb text, QRgb back, QRgb topLine);
 
     int cellWidth(Kind kind) const { return kind == Kind::HexPair ? 2 * m_charWidth : m_charWidth; }
     // Where the cell of value v lies in its strip, in device-independent pixels.
