@@ -111,6 +111,10 @@ TEST(FlashvppBoard, EveryListedPartIdentifiesItselfWithTheListsVoltages) {
         ModuleRig rig(setup(part.name));
         ASSERT_TRUE(rig.selectChip(part.name));
         EXPECT_EQ(rig.cb().vpp, 120);
+        bool quickPulse = false;
+        for (const OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+            if (std::string(o->name) == "WrTime") quickPulse = o->value == 10;
+        EXPECT_TRUE(quickPulse) << "the datasheets' 10 us program pulse";
         EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
         EXPECT_EQ(rig.cb().value, part.id);
     }

@@ -37,6 +37,13 @@ void setOption(ModuleRig& rig, const char* name, std::int32_t value) {
     ADD_FAILURE() << "no option " << name;
 }
 
+std::int32_t optionValue(ModuleRig& rig, const char* name) {
+    for (const OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+        if (std::string(o->name) == name) return o->value;
+    ADD_FAILURE() << "no option " << name;
+    return -1;
+}
+
 bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
 
 struct Row {
@@ -104,6 +111,11 @@ TEST(JedecflashBoard, EveryListedPartIdentifiesItselfWithTheListsVoltages) {
         EXPECT_EQ(rig.run(QV_CMD_READ_ID), 0);
         EXPECT_EQ(rig.cb().value, part.id);
         EXPECT_EQ(rig.cb().vpp, 0) << "5 V parts: nothing routed to pin 1";
+        // The algorithm group: the AMD parts decode 555/2AA, the others 5555/2AAA.
+        const bool amd = std::string(part.name).rfind("Am", 0) == 0;
+        EXPECT_EQ(optionValue(rig, "Adr1"), amd ? 0x555 : 0x5555);
+        EXPECT_EQ(optionValue(rig, "Adr2"), amd ? 0x2AA : 0x2AAA);
+        EXPECT_GE(optionValue(rig, "MaxWT"), 50);
     }
     ModuleRig rig(setup("Am29F040B"));
     EXPECT_EQ(rig.host().chips().chipCount(), std::size(parts));
