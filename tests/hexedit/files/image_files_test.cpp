@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "quorvel/platform/message_box.h"
+#include "case_name.h"
 #include "temp_folder.h"
 
 using namespace quorvel;
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadImage, ::testing::Values(
     ReadCase{"longer: cut", 65536, true, {}},
     ReadCase{"shorter: refused", 100, false, {"Error reading 32768 bytes"}},
     ReadCase{"empty: refused", 0, false, {"Error reading 32768 bytes"}}),
-    [](const auto& info) { return std::to_string(info.index); });
+    quorvel::test::CaseName());
 
 TEST_F(Files, UnreadablePathsNameTheFileWithoutItsFolder)
 {

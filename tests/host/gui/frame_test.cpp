@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QTest>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "case_name.h"
@@ -311,6 +313,21 @@ TEST(MainFrame, ExitWritesTheSettingsAndTheCloseBoxDoesNot)
         EXPECT_NE(after.find("port="), std::string::npos) << after;
         EXPECT_FALSE(f.isVisible());
     }
+}
+
+TEST(MainFrame, ExitSaysSoWhenTheSettingsCannotBeWritten)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    // The ini file's place is taken by a folder that is not empty: no rename
+    // can replace it.
+    std::filesystem::remove(bed.folder.file("quorvel.ini"));
+    bed.folder.write("quorvel.ini/keep", "x");
+    ASSERT_TRUE(f.runCommand(kIdAppExit));
+    ASSERT_EQ(bed.messages().size(), 1u);
+    EXPECT_NE(bed.messages()[0].find("Can't write the settings"), std::string::npos) << bed.messages()[0];
+    EXPECT_EQ(bed.folder.read("quorvel.ini/keep"), "x");
+    EXPECT_FALSE(f.isVisible()); // the program still ends
 }
 
 } // namespace
