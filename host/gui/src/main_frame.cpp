@@ -61,6 +61,7 @@ bool CMainFrame::Create()
     createStatusBar();
     createAccelerators();
     registerHandlers();
+    registerDialogHandlers();
     if (!m_editor || !m_toolBar || !m_dialogBar || !statusBar()) return false;
 
     m_progress = std::make_unique<CProgressPopup>(this, &m_host.profile());

@@ -3,6 +3,7 @@
 #include "frame_bed.h"
 
 #include <QAction>
+#include <QStatusBar>
 #include <QTest>
 
 #include <filesystem>
@@ -328,6 +329,66 @@ TEST(MainFrame, ExitSaysSoWhenTheSettingsCannotBeWritten)
     EXPECT_NE(bed.messages()[0].find("Can't write the settings"), std::string::npos) << bed.messages()[0];
     EXPECT_EQ(bed.folder.read("quorvel.ini/keep"), "x");
     EXPECT_FALSE(f.isVisible()); // the program still ends
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrame, BufferAndOptionCommandsReachTheirHandlers)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open(); // FIX256: 32768 bytes of 0xFF
+    hexedit::CHexEditBase& e = bed.editor();
+    e.SetByte(0, 0x12);
+    e.SetByte(1, 0x34);
+    for (int id : {kIdBufferFill, kIdBufferXor, kIdBufferSwap, kIdBufferChecksum, kIdBufferCrc32, kIdBufferMd5,
+                   kIdOptionsGeneral, kIdOptionsDevice, kIdOptionsAdvanced, kIdSettings, kIdAppAbout})
+        EXPECT_TRUE(f.action(id)->isEnabled()) << id;
+
+    ASSERT_TRUE(f.runCommand(kIdBufferSwap));
+    EXPECT_EQ(e.GetByte(0), 0x34);
+    EXPECT_EQ(e.GetByte(1), 0x12);
+
+    ASSERT_TRUE(f.runCommand(kIdBufferChecksum));
+    ASSERT_EQ(bed.messages().size(), 1u);
+    EXPECT_EQ(bed.messages()[0].size(), 4u) << bed.messages()[0]; // "%04X"
+
+    ASSERT_TRUE(f.runCommand(kIdOptionsAdvanced)); // the fixture publishes no options
+    EXPECT_EQ(bed.messages().back(), "No Advanced Options");
+}
+
+TEST(MainFrame, EditorCommandsGoToTheEditorFirst)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    EXPECT_TRUE(f.commandEnabled(hexedit::CHexEditBase::kCmdSelectAll));
+    ASSERT_TRUE(f.runCommand(hexedit::CHexEditBase::kCmdSelectAll));
+    EXPECT_EQ(bed.editor().selectionStart(), 0u);
+    EXPECT_EQ(bed.editor().selectionEnd(), 32767u);
+}
+
+TEST(MainFrame, F2SavesAsAndTheViewCommandsToggleTheBars)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    FrameBed::settle();
+    QTest::keyClick(&f, Qt::Key_F2); // no answer: the dialog is cancelled
+    EXPECT_EQ(bed.files.offered, QStringList{QStringLiteral("Untitled.bin")});
+
+    QAction* toolbar = f.action(kIdViewToolbar);
+    QAction* status = f.action(kIdViewStatusBar);
+    EXPECT_TRUE(toolbar->isChecked());
+    EXPECT_TRUE(status->isChecked());
+    f.runCommand(kIdViewToolbar);
+    f.runCommand(kIdViewStatusBar);
+    EXPECT_FALSE(toolbar->isChecked());
+    EXPECT_FALSE(status->isChecked());
+    EXPECT_TRUE(f.statusBar()->isHidden());
+    f.runCommand(kIdViewStatusBar);
+    EXPECT_FALSE(f.statusBar()->isHidden());
 }
 
 } // namespace

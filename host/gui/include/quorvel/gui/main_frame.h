@@ -99,6 +99,7 @@ private:
     void createStatusBar();
     void createAccelerators();
     void registerHandlers();
+    void registerDialogHandlers(); // Settings, Buffer, Options, About
     void fillModuleCombo();
     void ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults);
     void applyNoChip();
