@@ -15,8 +15,13 @@ int listModules(Session& session) {
         const std::string library = platform::findFile(settings.moduledir, name + ".so");
         struct stat info {};
         const bool present = ::stat(library.c_str(), &info) == 0;
-        std::printf("%-12s%s%s\n", name.c_str(), equalNoCase(name, settings.lastmodule) ? " (last used)" : "",
-                    present ? "" : " (no library in the module folder)");
+        std::string notes;
+        if (equalNoCase(name, settings.lastmodule)) notes += " (last used)";
+        if (!present) notes += " (no library in the module folder)";
+        if (notes.empty())
+            std::printf("%s\n", name.c_str());
+        else
+            std::printf("%-12s%s\n", name.c_str(), notes.c_str());
     }
     return kExitOk;
 }

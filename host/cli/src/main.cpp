@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "arguments.h"
+#include "quorvel/platform/clock.h"
+#include "quorvel/platform/profile.h"
 #include "chip_commands.h"
 #include "file_commands.h"
 #include "session.h"
@@ -31,6 +34,17 @@ std::string absolute(const std::string& path, const std::string& base) {
 }
 
 void endBarLine(void* progress) { static_cast<TerminalProgress*>(progress)->breakLine(); }
+
+// For the end-to-end tests only: QUORVEL_CLI_VIRTUAL_CLOCK=1 runs the delays
+// on a virtual clock, so that slow parts (8051 program pulses) cost no wall
+// time. Honoured only for the virtual board: a real chip needs real pulses.
+void useVirtualClockIfAsked(const std::string& iniPath) {
+    static quorvel::platform::VirtualClock virtualClock;
+    const char* asked = std::getenv("QUORVEL_CLI_VIRTUAL_CLOCK");
+    if (!asked || std::string(asked) != "1") return;
+    const quorvel::platform::ProfileStore ini(iniPath);
+    if (equalNoCase(ini.getString("port", "access"), "sim")) quorvel::platform::setClock(&virtualClock);
+}
 
 int run(Options& options) {
     const std::string here = currentFolder();
@@ -70,6 +84,7 @@ int run(Options& options) {
     if (options.command == "convert") return convertImage(session, haveIni);
 
     installInterruptHandler();
+    useVirtualClockIfAsked(session.host().profile().path());
     if (int status = session.start(); status != kExitOk) return status;
     const int status = runChipCommand(session, progress);
     if (status == kExitOk) return session.saveIfAsked();

@@ -1,0 +1,76 @@
+// Runs the real quorvel-cli in a folder, with standard input from /dev/null
+// (no terminal), and collects its exit status, stdout and stderr.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace quorvel::testing {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// env: "NAME=VALUE" words put before the program.
+inline CliResult runProgram(const std::string& program, const std::string& folder,
+                            const std::vector<std::string>& arguments, const std::vector<std::string>& env = {}) {
+    const std::string out = folder + "/.cli-stdout";
+    const std::string err = folder + "/.cli-stderr";
+    std::string command = "cd " + shellQuote(folder) + " && env";
+    for (const std::string& word : env) command += " " + shellQuote(word);
+    command += " " + shellQuote(program);
+    for (const std::string& argument : arguments) command += " " + shellQuote(argument);
+    command += " </dev/null >" + shellQuote(out) + " 2>" + shellQuote(err);
+    const int raw = std::system(command.c_str());
+    CliResult result;
+    result.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    result.out = slurp(out);
+    result.err = slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return result;
+}
+
+#ifdef QUORVEL_CLI
+// A working folder made by "quorvel-cli init --virtual <part>".
+class CliFolder {
+public:
+    explicit CliFolder(const std::string& part, bool virtualClock = false) : m_virtualClock(virtualClock) {
+        m_init = run({"init", "--virtual", part});
+    }
+    CliResult run(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> env;
+        if (m_virtualClock) env.push_back("QUORVEL_CLI_VIRTUAL_CLOCK=1");
+        return runProgram(QUORVEL_CLI, m_folder.path(), arguments, env);
+    }
+    const CliResult& init() const { return m_init; }
+    const TempFolder& folder() const { return m_folder; }
+    std::string path(const std::string& name) const { return m_folder.file(name); }
+
+private:
+    TempFolder m_folder;
+    bool m_virtualClock;
+    CliResult m_init;
+};
+#endif
+
+}  // namespace quorvel::testing

@@ -1,0 +1,131 @@
+// Each staged module family through quorvel-cli on the virtual board: write
+// (with its verify), verify, read, blank, erase, id, and the mismatch report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "cli_runner.h"
+#include "quorvel/hexedit/image_formats.h"
+
+namespace quorvel::testing {
+namespace {
+
+struct Family {
+    const char* module;
+    const char* part;
+    std::uint32_t size;
+    bool erasable;
+    // The 8051 and Winbond parts take seconds of real program pulses; they
+    // run on the virtual clock. The others run on the real one.
+    bool virtualClock;
+};
+
+const Family kFamilies[] = {
+    {"UVEPROM", "27C64", 8192, false, false},
+    {"ERASEPROM", "W27E257", 32768, true, true},
+    {"FLASHVPP", "28F256A", 32768, true, false},
+    {"JEDECFLASH", "AT29C256", 32768, true, false},
+    {"MCUPROG", "AT89C51", 4096, true, true},
+};
+
+void PrintTo(const Family& family, std::ostream* os) { *os << family.module << " " << family.part; }
+
+std::vector<std::uint8_t> pattern(std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint32_t a = 0; a < size; ++a) bytes[a] = std::uint8_t((a * 7 + (a >> 8) * 13) ^ 0x5A);
+    bytes[0] = 0x00;  // every bit programmed somewhere
+    return bytes;
+}
+
+class CliFamilyTest : public ::testing::TestWithParam<Family> {};
+
+TEST_P(CliFamilyTest, WriteVerifyReadBlankEraseAndIdOnTheVirtualBoard) {
+    const Family& family = GetParam();
+    CliFolder cli(family.part, family.virtualClock);
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    EXPECT_NE(cli.folder().read("quorvel.ini").find("lastmodule=" + std::string(family.module)), std::string::npos);
+
+    CliResult r = cli.run({"blank"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the chip is blank"), std::string::npos) << r.err;
+
+    r = cli.run({"id"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-9A-F]{8}\n"))) << r.out;
+    EXPECT_NE(r.err.find("ID: " + r.out.substr(0, 8)), std::string::npos) << r.err;
+
+    // The image as Intel HEX written by srec_cat, so that the reader meets a file we did not make.
+    const auto image = pattern(family.size);
+    const std::string raw = cli.folder().write("image.bin", std::string(image.begin(), image.end()));
+    ASSERT_EQ(std::system(("'" QUORVEL_SREC_CAT "' " + shellQuote(raw) + " -binary -o " +
+                           shellQuote(cli.path("image.hex")) + " -intel")
+                              .c_str()),
+              0);
+    r = cli.run({"--yes", "write", "image.hex"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Writing ..."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("verified: the chip holds"), std::string::npos) << r.err;  // verify after write
+
+    r = cli.run({"verify", "image.bin"});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    r = cli.run({"-q", "read", "back.s19"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // -q: no progress, no status
+    const hexedit::LoadResult back = hexedit::loadImage(cli.path("back.s19"), family.size, 0xFF);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.format, hexedit::ImageFormat::SRecord);
+    EXPECT_EQ(back.bytes, image);
+
+    r = cli.run({"blank"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Chip not blanked at 000000"), std::string::npos) << r.err;
+
+    r = cli.run({"erase"});
+    if (family.erasable) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        r = cli.run({"blank"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    } else {
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string(family.module) + " cannot erase"), std::string::npos) << r.err;
+    }
+}
+
+TEST_P(CliFamilyTest, VerifyReportsTheCountAndTheFirstDifferencesWithBothBytes) {
+    const Family& family = GetParam();
+    CliFolder cli(family.part, family.virtualClock);
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    // The chip is blank (FF); the file differs at three places.
+    std::vector<std::uint8_t> file(family.size, 0xFF);
+    file[0x10] = 0x12;
+    file[0x11] = 0x00;
+    file[family.size - 1] = 0xA5;
+    cli.folder().write("three.bin", std::string(file.begin(), file.end()));
+    CliResult r = cli.run({"verify", "three.bin"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    char last[64];
+    std::snprintf(last, sizeof last, "  %08X  A5    FF\n", family.size - 1);
+    EXPECT_EQ(r.out, "3 bytes differ:\n"
+                     "  address   file  chip\n"
+                     "  00000010  12    FF\n"
+                     "  00000011  00    FF\n" +
+                         std::string(last));
+    EXPECT_NE(r.err.find("verify: the chip differs from"), std::string::npos) << r.err;
+
+    // More differences than the report shows: the count, then the first sixteen.
+    std::vector<std::uint8_t> many(family.size, 0x00);
+    cli.folder().write("zeros.bin", std::string(many.begin(), many.end()));
+    r = cli.run({"-q", "verify", "zeros.bin"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind(std::to_string(family.size) + " bytes differ; the first 16:\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("  0000000F  00    FF\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("  00000010  00    FF\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CliFamilyTest, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.module); });
+
+}  // namespace
+}  // namespace quorvel::testing

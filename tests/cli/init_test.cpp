@@ -1,0 +1,58 @@
+// quorvel-cli init: a starter ini that works, never an existing one replaced
+// without consent.
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+
+namespace quorvel::testing {
+namespace {
+
+TEST(CliInit, VirtualBoardSetUpPointsAtTheStagedPluginsAndWorks) {
+    CliFolder cli("am28f256", true);  // part names match without regard to case
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    const std::string ini = cli.folder().read("quorvel.ini");
+    for (const char* line : {"lastmodule=FLASHVPP", "lastchip=Am28F256", "access=sim", "chip=Am28F256"})
+        EXPECT_NE(ini.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << ini;
+    EXPECT_NE(ini.find("/modules\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("/drivers/portlatch.so\n"), std::string::npos) << ini;
+    const CliResult id = cli.run({"id"});
+    EXPECT_EQ(id.status, 0) << id.err;
+    EXPECT_EQ(id.out, "00A10001\n") << id.out;  // Am28F256: manufacturer 01, device A1
+}
+
+TEST(CliInit, RefusesUnknownPartsAndKeepsAnExistingIniWithoutYes) {
+    CliFolder cli("27C64", true);
+    ASSERT_EQ(cli.init().status, 0);
+    const std::string first = cli.folder().read("quorvel.ini");
+
+    CliResult r = cli.run({"init", "--virtual", "NE555"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the virtual board has no part NE555"), std::string::npos) << r.err;
+
+    r = cli.run({"init", "--virtual", "27C512"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("kept the existing"), std::string::npos) << r.err;
+    EXPECT_EQ(cli.folder().read("quorvel.ini"), first);
+
+    r = cli.run({"--yes", "init"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string real = cli.folder().read("quorvel.ini");
+    EXPECT_NE(real.find("access=ppdev"), std::string::npos) << real;
+    EXPECT_EQ(real.find("[board]"), std::string::npos) << real;
+    EXPECT_EQ(real.find("lastchip="), std::string::npos) << real;
+    r = cli.run({"modules"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("TEST"), std::string::npos) << r.out;
+}
+
+TEST(CliInit, IniElsewhereIsUsedInItsOwnFolder) {
+    CliFolder cli("27C64", true);
+    TempFolder other;
+    CliResult r = runProgram(QUORVEL_CLI, other.path(), {"--ini", cli.path("quorvel.ini"), "-q", "read", "here.bin"},
+                             {"QUORVEL_CLI_VIRTUAL_CLOCK=1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(other.read("here.bin"), std::string(8192, '\xFF'));  // relative to where it was started
+}
+
+}  // namespace
+}  // namespace quorvel::testing

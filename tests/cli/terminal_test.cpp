@@ -1,0 +1,135 @@
+// The terminal parts of quorvel-cli on their own: questions and answers,
+// the bar, the command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "arguments.h"
+#include "quorvel/module_abi.h"
+#include "terminal_messages.h"
+#include "terminal_progress.h"
+
+namespace quorvel::cli {
+namespace {
+
+// A message box answered from typed input; returns (button, what was shown).
+std::pair<int, std::string> ask(unsigned flags, const char* typed, bool yes = false, bool interactive = true) {
+    std::string input = typed;
+    std::FILE* in = fmemopen(input.data(), input.size() + 1, "r");
+    char* shown = nullptr;
+    std::size_t shownSize = 0;
+    std::FILE* out = open_memstream(&shown, &shownSize);
+    TerminalMessages messages(yes, interactive, in, out);
+    const int button = messages.show("\x03" "Erase\r\nnow?", flags);
+    std::fclose(out);
+    std::fclose(in);
+    std::string text(shown, shownSize);
+    std::free(shown);
+    return {button, text};
+}
+
+TEST(CliTerminalMessages, AnswersPerButtonSetTypedYesAndWithoutATerminal) {
+    struct Case {
+        unsigned flags;
+        const char* typed;
+        bool yes;
+        bool interactive;
+        int button;
+    };
+    const Case cases[] = {
+        {QV_MB_OK, "", false, true, QV_IDOK},
+        {QV_MB_OKCANCEL, "o\n", false, true, QV_IDOK},
+        {QV_MB_OKCANCEL, "x\nC\n", false, true, QV_IDCANCEL},  // unknown answer: asked again
+        {QV_MB_OKCANCEL, "", false, true, QV_IDCANCEL},        // end of input
+        {QV_MB_YESNO | QV_MB_ICONQUESTION, "  yes\n", false, true, QV_IDYES},
+        {QV_MB_YESNO, "n\n", false, true, QV_IDNO},
+        {QV_MB_YESNOCANCEL, "c\n", false, true, QV_IDCANCEL},
+        {QV_MB_ABORTRETRYIGNORE, "i\n", false, true, QV_IDIGNORE},
+        {QV_MB_RETRYCANCEL, "r\n", false, true, QV_IDRETRY},
+        {QV_MB_OKCANCEL, "c\n", true, true, QV_IDOK},  // --yes does not ask
+        {QV_MB_YESNO, "y\n", true, false, QV_IDYES},
+        {QV_MB_YESNO, "y\n", false, false, QV_IDNO},  // no terminal: No, input not read
+        {QV_MB_OKCANCEL, "o\n", false, false, QV_IDCANCEL},
+        {QV_MB_ABORTRETRYIGNORE, "", false, false, QV_IDABORT},
+        {QV_MB_RETRYCANCEL, "", true, false, QV_IDRETRY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " '" + c.typed + "'");
+        const auto [button, shown] = ask(c.flags, c.typed, c.yes, c.interactive);
+        EXPECT_EQ(button, c.button);
+        EXPECT_EQ(shown.rfind("quorvel: Erase\nnow?\n", 0), 0u) << shown;
+    }
+}
+
+TEST(CliTerminalProgress, BarShowsPercentRateAndTimeLeft) {
+    EXPECT_EQ(TerminalProgress::barText("Reading", 0, 100, 0.0, 10), "Reading [          ]   0%");
+    EXPECT_EQ(TerminalProgress::barText("Reading", 16384, 32768, 2.0, 10),
+              "Reading [#####     ]  50%  8.0 KB/s  0:02 left");
+    EXPECT_EQ(TerminalProgress::barText("Writing", 3 << 20, 4 << 20, 1.0, 4), "Writing [### ]  75%  3.0 MB/s  0:00 left");
+    EXPECT_EQ(TerminalProgress::barText("X", 200, 100, 1.0, 2), "X [##] 100%  0.2 KB/s  0:00 left");
+}
+
+TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
+    for (ProgressStyle style : {ProgressStyle::Lines, ProgressStyle::Quiet}) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        TerminalProgress progress(style, out);
+        progress.setStatus("Reading ...");
+        progress.open(64);
+        for (std::uint32_t p = 1; p < 64; ++p) EXPECT_FALSE(progress.step(p));
+        progress.close();
+        progress.setStatus("Ready");
+        std::fclose(out);
+        const std::string shown(text, size);
+        std::free(text);
+        if (style == ProgressStyle::Quiet) {
+            EXPECT_EQ(shown, "");
+        } else {
+            EXPECT_EQ(shown, "Reading ...\nReading: 10%\nReading: 20%\nReading: 30%\nReading: 40%\nReading: 50%\n"
+                             "Reading: 60%\nReading: 70%\nReading: 80%\nReading: 90%\n");
+        }
+    }
+}
+
+TEST(CliArguments, OptionsAndTheirErrors) {
+    auto parse = [](std::vector<const char*> words) {
+        words.insert(words.begin(), "quorvel-cli");
+        return parseArguments(int(words.size()), words.data());
+    };
+    ParseResult p = parse({"-m", "uveprom", "--chip=27C256", "--vpp", "12.75V", "--set", "DTpw=100", "--set",
+                           "HAdr1=0x10", "--write-check", "off", "--no-verify", "-y", "write", "f.hex"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.command, "write");
+    EXPECT_EQ(p.options.files, std::vector<std::string>{"f.hex"});
+    EXPECT_EQ(p.options.module, "uveprom");
+    EXPECT_EQ(p.options.chip, "27C256");
+    EXPECT_EQ(p.options.vpp, 128u);  // 12.75 V to the nearest tenth
+    EXPECT_EQ(p.options.writeCheck, false);
+    EXPECT_FALSE(p.options.forceWrite.has_value());
+    EXPECT_FALSE(p.options.verifyAfterWrite);
+    EXPECT_TRUE(p.options.yes);
+    ASSERT_EQ(p.options.settings.size(), 2u);
+    EXPECT_EQ(p.options.settings[1], (std::pair<std::string, std::string>{"HAdr1", "0x10"}));
+
+    const std::pair<std::vector<const char*>, std::string> errors[] = {
+        {{"read"}, "usage: quorvel-cli read FILE"},
+        {{"convert", "a"}, "usage: quorvel-cli convert IN OUT"},
+        {{"blank", "extra"}, "usage: quorvel-cli blank"},
+        {{"--vcc", "five", "id"}, "--vcc five: not a voltage (for example 12.5)"},
+        {{"--force-write", "maybe", "id"}, "--force-write maybe: use on or off"},
+        {{"--set", "=3", "id"}, "--set =3: use NAME=VALUE"},
+        {{"-c"}, "-c needs a value"},
+        {{"--quiet=1", "id"}, "--quiet takes no value"},
+        {{"--virtual", "27C256", "id"}, "--virtual goes with init"},
+    };
+    for (const auto& [words, error] : errors) EXPECT_EQ(parse(words).error, error) << error;
+    EXPECT_EQ(parse({"--", "read", "-odd-name.bin"}).options.files, std::vector<std::string>{"-odd-name.bin"});
+    EXPECT_EQ(parseVolts("5"), 50u);
+    EXPECT_EQ(parseVolts("0"), 0u);
+    EXPECT_FALSE(parseVolts("-1"));
+    EXPECT_FALSE(parseVolts("12.5x"));
+}
+
+}  // namespace
+}  // namespace quorvel::cli
