@@ -3,7 +3,9 @@
 #include "frame_bed.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTest>
 
 #include <filesystem>
@@ -389,6 +391,67 @@ TEST(MainFrame, F2SavesAsAndTheViewCommandsToggleTheBars)
     EXPECT_TRUE(f.statusBar()->isHidden());
     f.runCommand(kIdViewStatusBar);
     EXPECT_FALSE(f.statusBar()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrame, ToolbarButtonsMenusAndPromptsFollowTheTables)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    auto* toolbar = f.findChild<QToolBar*>(QString::number(kToolBarId));
+    ASSERT_NE(toolbar, nullptr);
+    std::vector<int> ids;
+    for (QAction* a : toolbar->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    const std::vector<int> expected{kIdFileOpen, kIdFileSaveAs, 0, kIdEditCopy, kIdEditPaste, 0, kIdSettings,
+                                    kIdAppAbout, 0, kIdDeviceRead, kIdDeviceWrite, kIdDeviceCompare, kIdDeviceBlank, 0,
+                                    kIdDeviceErase, kIdDeviceReadId, kIdDeviceTest, kIdDeviceLock, kIdDeviceUnlock};
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(f.action(kIdDeviceBlank)->statusTip(), QStringLiteral("Blank Check"));
+    EXPECT_EQ(f.action(kIdDeviceBlank)->toolTip(), QStringLiteral("BlankCheck"));
+    EXPECT_EQ(f.action(kIdSettings)->statusTip(), QStringLiteral("Change settings"));
+    EXPECT_EQ(f.action(kIdDeviceWrite)->text(), QStringLiteral("Write\tF6"));
+    EXPECT_EQ(f.action(kIdOptionsDevice)->text(), QStringLiteral("Device\taF9"));
+
+    QStringList menus;
+    for (QAction* a : f.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "Buffer", "Device", "Options", "&Help"}));
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("1002")), f.moduleCombo());
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("1003")), f.chipCombo());
+    EXPECT_EQ(f.windowIcon().isNull(), false);
+}
+
+// Records the message pane's text whenever a box appears.
+class PaneAtMessage final : public platform::ScriptedMessageBoxes {
+public:
+    explicit PaneAtMessage(gui::CMainFrame& frame) : m_frame(frame) {}
+    int show(std::string_view text, unsigned flags) override
+    {
+        panes.push_back(m_frame.paneText(kPaneMessage).toStdString());
+        return ScriptedMessageBoxes::show(text, flags);
+    }
+    std::vector<std::string> panes;
+
+private:
+    gui::CMainFrame& m_frame;
+};
+
+TEST(MainFrame, TheStatusTextShowsWhileTheModuleRuns)
+{
+    FrameBed bed;
+    bed.module->supported[QV_CMD_BLANK] = 1;
+    auto& s = *bed.module;
+    s.scriptCommand = QV_CMD_BLANK;
+    s.script[0] = {kCallMessage, QV_MB_OK, 0, "inside", 0, nullptr};
+    s.scriptLength = 1;
+    gui::CMainFrame& f = bed.open();
+    PaneAtMessage boxes(f);
+    platform::ScopedMessageBoxService scoped(&boxes);
+    ASSERT_TRUE(f.runCommand(kIdDeviceBlank));
+    EXPECT_EQ(boxes.panes, std::vector<std::string>{"Blank Checking ..."});
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready"));
 }
 
 } // namespace
