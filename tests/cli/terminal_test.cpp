@@ -2,6 +2,7 @@
 // the bar, the command line.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "arguments.h"
@@ -39,6 +40,8 @@ TEST(CliTerminalMessages, AnswersPerButtonSetTypedYesAndWithoutATerminal) {
     const Case cases[] = {
         {QV_MB_OK, "", false, true, QV_IDOK},
         {QV_MB_OKCANCEL, "o\n", false, true, QV_IDOK},
+        {QV_MB_OKCANCEL, "y\n", false, true, QV_IDOK},
+        {QV_MB_OKCANCEL, "no\n", false, true, QV_IDCANCEL},
         {QV_MB_OKCANCEL, "x\nC\n", false, true, QV_IDCANCEL},  // unknown answer: asked again
         {QV_MB_OKCANCEL, "", false, true, QV_IDCANCEL},        // end of input
         {QV_MB_YESNO | QV_MB_ICONQUESTION, "  yes\n", false, true, QV_IDYES},
@@ -90,6 +93,21 @@ TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
                              "Reading: 60%\nReading: 70%\nReading: 80%\nReading: 90%\n");
         }
     }
+}
+
+TEST(CliTerminalProgress, CtrlCCancelsAtTheNextStepAndASecondOneIsTheDefault) {
+    TerminalProgress progress(ProgressStyle::Quiet);
+    installInterruptHandler();
+    progress.open(100);
+    EXPECT_FALSE(progress.step(10));
+    std::raise(SIGINT);  // the handler only takes note
+    EXPECT_TRUE(progress.step(20));
+    EXPECT_TRUE(progress.cancelled());
+    progress.close();
+    clearInterrupt();
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);  // one shot: the next Ctrl-C ends the program
 }
 
 TEST(CliArguments, OptionsAndTheirErrors) {

@@ -161,7 +161,7 @@ int Session::applyOverrides() {
                 names.clear();
                 break;
             }
-            names += (names.empty() ? "" : " ") + defs[k].name;
+            names += (names.empty() ? "\"" : ", \"") + defs[k].name + "\"";
         }
         if (!names.empty() || defs.empty()) {
             reportError("--alg " + m_options.algorithm + ": the chip list of " + moduleName() + " has " +
@@ -175,7 +175,7 @@ int Session::applyOverrides() {
         std::string names;
         for (OptionDescriptor* e = cb.options; e && e->kind; ++e) {
             if (equalNoCase(optionName(*e), name)) entry = e;
-            names += (names.empty() ? "" : " ") + optionName(*e);
+            names += (names.empty() ? "" : ", ") + optionName(*e);
         }
         if (!entry) {
             reportError("--set " + name + ": " + moduleName() + " has " +

@@ -34,7 +34,8 @@ int typedButton(unsigned flags, char c) {
     c = char(std::tolower(static_cast<unsigned char>(c)));
     const bool hasCancel = set == QV_MB_OKCANCEL || set == QV_MB_YESNOCANCEL || set == QV_MB_RETRYCANCEL;
     if (c == 'c' && hasCancel) return QV_IDCANCEL;
-    if (c == 'o' && set == QV_MB_OKCANCEL) return QV_IDOK;
+    if ((c == 'o' || c == 'y') && set == QV_MB_OKCANCEL) return QV_IDOK;
+    if (c == 'n' && set == QV_MB_OKCANCEL) return QV_IDCANCEL;
     if (c == 'y' && (set == QV_MB_YESNO || set == QV_MB_YESNOCANCEL)) return QV_IDYES;
     if (c == 'n' && (set == QV_MB_YESNO || set == QV_MB_YESNOCANCEL)) return QV_IDNO;
     if (c == 'r' && (set == QV_MB_ABORTRETRYIGNORE || set == QV_MB_RETRYCANCEL)) return QV_IDRETRY;

@@ -72,6 +72,7 @@ void TerminalProgress::open(std::uint32_t total) {
     m_open = true;
     m_total = total;
     m_lastTenth = 0;
+    m_position = 0;
     m_start = m_lastDraw = std::chrono::steady_clock::now();
     if (m_style == ProgressStyle::Bar) draw(0);
 }
@@ -81,14 +82,17 @@ void TerminalProgress::close() {
     m_open = false;
     if (m_style == ProgressStyle::Bar && m_lineOpen) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        std::fprintf(m_output, "\r%s  %s\x1b[K\n", barText(m_label, m_total, m_total, 0.0).c_str(),
-                     durationText(seconds).c_str());
+        // A cancelled run stops where it was; a finished one shows its end.
+        const std::uint32_t shown = m_cancelReported ? m_position : m_total;
+        std::fprintf(m_output, "\r%s  %s%s\x1b[K\n", barText(m_label, shown, m_total, 0.0).c_str(),
+                     durationText(seconds).c_str(), m_cancelReported ? "  cancelled" : "");
         m_lineOpen = false;
     }
     std::fflush(m_output);
 }
 
 bool TerminalProgress::step(std::uint32_t position) {
+    m_position = position;
     const auto now = std::chrono::steady_clock::now();
     if (m_style == ProgressStyle::Bar && now - m_lastDraw >= std::chrono::milliseconds(100)) {
         draw(position);

@@ -46,6 +46,7 @@ private:
     bool m_lineOpen = false;
     bool m_cancelReported = false;
     std::uint32_t m_total = 0;
+    std::uint32_t m_position = 0;
     unsigned m_lastTenth = 0;
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastDraw;
