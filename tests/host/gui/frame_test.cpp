@@ -3,6 +3,7 @@
 #include "frame_bed.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -452,6 +453,25 @@ TEST(MainFrame, TheStatusTextShowsWhileTheModuleRuns)
     ASSERT_TRUE(f.runCommand(kIdDeviceBlank));
     EXPECT_EQ(boxes.panes, std::vector<std::string>{"Blank Checking ..."});
     EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrame, CommandStatesAreAskedAgainBeforeAMenuOpens)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    QAction* read = f.action(kIdDeviceRead);
+    EXPECT_FALSE(read->isEnabled());
+    bed.host->cb().supported[QV_CMD_READ] = 1; // as a module would after command 0
+    QMenu* device = nullptr;
+    for (QAction* a : f.menuBar()->actions())
+        if (a->text() == QStringLiteral("Device")) device = a->menu();
+    ASSERT_NE(device, nullptr);
+    emit device->aboutToShow();
+    EXPECT_TRUE(read->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+// Stored colours and logical fonts as Qt sees them.
+#include "quorvel/hexedit/qt_convert.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::hexedit;
+
+namespace {
+
+TEST(QtConvert, ColoursAreBlueGreenRed)
+{
+    EXPECT_EQ(colorFromRef(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(colorFromRef(0x00FF00), QColor(0, 255, 0));
+    EXPECT_EQ(colorFromRef(0xD25A00), QColor(0, 90, 210));
+    EXPECT_EQ(colorFromRef(0xFF123456), QColor(0x56, 0x34, 0x12)); // the top byte is not a colour
+    for (std::uint32_t ref : {0x000000u, 0xFFFFFFu, 0x123456u, 0xBED2B4u}) EXPECT_EQ(refFromColor(colorFromRef(ref)), ref);
+}
+
+TEST(QtConvert, TheDefaultFontIsTheSystemFixedFont)
+{
+    const host::LogFont lf; // "System", height 0
+    const QFont font = fontFromLogFont(lf);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(font.family(), fixed.family());
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+}
+
+TEST(QtConvert, HeightsWeightAndStyle)
+{
+    host::LogFont lf;
+    lf.lfFaceName = "DejaVu Sans Mono";
+    lf.lfHeight = -20; // character height in pixels
+    lf.lfWeight = 700;
+    lf.lfItalic = 1;
+    QFont font = fontFromLogFont(lf);
+    EXPECT_EQ(font.pixelSize(), 20);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_TRUE(font.italic());
+    EXPECT_FALSE(font.underline());
+
+    lf.lfHeight = 18; // cell height: the line may be at most 18 pixels
+    lf.lfItalic = 0;
+    font = fontFromLogFont(lf);
+    EXPECT_LE(QFontMetrics(font).height(), 18);
+    EXPECT_GT(font.pixelSize(), 8);
+
+    const host::LogFont back = logFontFromFont(fontFromLogFont(lf));
+    EXPECT_EQ(back.lfFaceName, "DejaVu Sans Mono");
+    EXPECT_EQ(back.lfHeight, -font.pixelSize());
+    EXPECT_EQ(back.lfWeight, 700);
+    EXPECT_EQ(back.lfPitchAndFamily & 3, 1); // fixed pitch
+}
+
+} // namespace
