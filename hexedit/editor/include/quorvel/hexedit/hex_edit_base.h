@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QMenu>
 #include <QRawFont>
 #include <QString>
 
@@ -20,6 +21,10 @@
 
 namespace quorvel::hexedit {
 
+// Keyboard, mouse, wheel, autoscroll, context menu and clipboard join as
+// further member functions and event handlers in files of their own; they
+// work on the layout (layout()), SetCaret, MakeVisible, SetSelection,
+// m_anchor, the two signals and NotifyChange.
 class CHexEditBase : public QAbstractScrollArea, public quorvel::host::ImageOwner {
     Q_OBJECT
 
@@ -57,6 +62,8 @@ public:
     void SetCaret(std::uint32_t offset, bool high);
     virtual void SetReadOnly(bool readOnly, bool redraw);
     bool readOnly() const { return m_readOnly; }
+    // Called with the context menu just before it is shown; nothing here.
+    virtual void PrepareContextMenu(QMenu* menu) { Q_UNUSED(menu); }
 
     // Command routing: the main window offers every command here first.
     // The editor has no state for menu updates: a command it handles is
@@ -122,6 +129,8 @@ protected:
 
     void invalidate();
     void relayout();
+    // The edit-change notification (a typed digit or a paste changed bytes).
+    void NotifyChange() { emit editChanged(); }
     void destroyCaret();
     void scheduleScrollBarUpdate();
 

@@ -1,0 +1,274 @@
+// The main window's commands: enabling from the module's flags, keys, the
+// device commands' reports, confirmation, routing, toolbar and menus.
+#include "frame_bed.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTest>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+#include "quorvel/resources/ids.h"
+
+using namespace quorvel;
+using namespace quorvel::resources;
+using quorvel::testing::FrameBed;
+using quorvel::testing::fixtureIni;
+
+namespace {
+
+void supportAll(FrameBed& bed)
+{
+    for (int code = 2; code <= 11; ++code) bed.module->supported[code] = 1;
+}
+
+TEST(MainFrame, CommandsFollowTheModulesFlagsAndDisabledKeysDoNothing)
+{
+    FrameBed bed;
+    for (int code : {2, 3, 4}) bed.module->supported[code] = 1;
+    gui::CMainFrame& f = bed.open();
+
+    for (int id : {kIdDeviceRead, kIdDeviceCompare, kIdDeviceBlank}) EXPECT_TRUE(f.action(id)->isEnabled()) << id;
+    for (int id : {kIdDeviceWrite, kIdDeviceErase, kIdDeviceReadId, kIdDeviceTest, kIdDeviceLock, kIdDeviceUnlock})
+        EXPECT_FALSE(f.action(id)->isEnabled()) << id;
+    // Commands without a handler are greyed.
+    for (int id : {kIdFileOpenBlock, kIdFileSaveBlock, kIdEditUndo, kIdEditCut, kIdOptionsSave})
+        EXPECT_FALSE(f.action(id)->isEnabled()) << id;
+    EXPECT_TRUE(f.action(kIdFileOpen)->isEnabled());
+    EXPECT_TRUE(f.action(kIdAppExit)->isEnabled());
+
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    FrameBed::settle();
+    const int before = bed.module->calls;
+    QTest::keyClick(&f, Qt::Key_F6); // Write: disabled
+    EXPECT_EQ(bed.module->calls, before);
+    QTest::keyClick(&f, Qt::Key_F5); // Read
+    EXPECT_EQ(bed.module.commands().back(), QV_CMD_READ);
+    QTest::keyClick(&f, Qt::Key_F7);
+    EXPECT_EQ(bed.module.commands().back(), QV_CMD_COMPARE);
+
+    EXPECT_FALSE(f.runCommand(kIdDeviceWrite));
+    EXPECT_NE(bed.module.commands().back(), QV_CMD_WRITE);
+}
+
+TEST(MainFrame, AModuleWithoutFlagsHasEveryDeviceCommandGreyed)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+}
+
+struct ResultCase {
+    const char* what;
+    int commandId, code, result;
+    std::uint32_t adr, value;
+    std::vector<std::string> messages;
+    bool statusReady; // the message pane shows "Ready" afterwards, else it is untouched
+};
+
+class DeviceResults : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(DeviceResults, AreReportedAsTheTableSays)
+{
+    const ResultCase& c = GetParam();
+    FrameBed bed;
+    supportAll(bed);
+    bed.module->results[c.code] = c.result;
+    bed.module->adr[c.code] = c.adr;
+    bed.module->value[c.code] = c.value;
+    gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+    f.setStatus("before");
+
+    ASSERT_TRUE(f.runCommand(c.commandId)) << c.what;
+    EXPECT_EQ(bed.module.commands().back(), c.code) << c.what;
+    EXPECT_EQ(bed.messages(), c.messages) << c.what;
+    EXPECT_EQ(f.paneText(kPaneMessage), c.statusReady ? QStringLiteral("Ready") : QStringLiteral("before")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeviceResults, ::testing::Values(
+    ResultCase{"read ok", kIdDeviceRead, 2, 0, 0, 0, {}, true},
+    ResultCase{"read error", kIdDeviceRead, 2, 0x102, 0, 0, {"Read error: 102"}, true},
+    ResultCase{"write error", kIdDeviceWrite, 5, 0x105, 0x1234, 0x5A, {"Error Write 105\r\nAddress:00001234 byte:5A"}, true},
+    ResultCase{"compare: value only", kIdDeviceCompare, 3, 0, 0, 3, {"3 Errors"}, true},
+    ResultCase{"compare: result only", kIdDeviceCompare, 3, 5, 0, 0, {"Compare error: 5"}, true},
+    ResultCase{"not blank", kIdDeviceBlank, 4, 1, 0x7FF0, 0, {"Chip not blanked at 007FF0"}, true},
+    ResultCase{"erase error", kIdDeviceErase, 7, 0x10D, 0, 0, {"Erase error: 10D"}, true},
+    ResultCase{"read id even on failure", kIdDeviceReadId, 8, 0x103, 0, 0xC2A5, {"ID: 0000C2A5"}, false},
+    ResultCase{"test shows nothing", kIdDeviceTest, 9, 0x103, 0, 0, {}, true},
+    ResultCase{"lock error", kIdDeviceLock, 10, 3, 0, 0, {"Lock error: 3"}, false},
+    ResultCase{"unlock shows nothing", kIdDeviceUnlock, 11, 0x103, 0, 0, {}, false}), quorvel::test::CaseName());
+
+TEST(MainFrame, WriteAsksFirstWhenConfirmationIsOn)
+{
+    {
+        FrameBed bed;
+        supportAll(bed);
+        gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=1\n"));
+        bed.boxes.answer(QV_IDCANCEL);
+        f.runCommand(kIdDeviceWrite);
+        EXPECT_EQ(bed.messages(), std::vector<std::string>{"Are you sure ?"});
+        EXPECT_EQ(bed.boxes.shown().at(0).flags & 0x0F, unsigned(QV_MB_OKCANCEL));
+        EXPECT_NE(bed.module.commands().back(), QV_CMD_WRITE);
+
+        bed.boxes.answer(QV_IDOK);
+        f.runCommand(kIdDeviceWrite);
+        EXPECT_EQ(bed.module.commands().back(), QV_CMD_WRITE);
+    }
+    {
+        FrameBed bed;
+        supportAll(bed);
+        gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+        f.runCommand(kIdDeviceWrite);
+        EXPECT_TRUE(bed.messages().empty());
+        EXPECT_EQ(bed.module.commands().back(), QV_CMD_WRITE);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrame, BufferAndOptionCommandsReachTheirHandlers)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open(); // FIX256: 32768 bytes of 0xFF
+    hexedit::CHexEditBase& e = bed.editor();
+    e.SetByte(0, 0x12);
+    e.SetByte(1, 0x34);
+    for (int id : {kIdBufferFill, kIdBufferXor, kIdBufferSwap, kIdBufferChecksum, kIdBufferCrc32, kIdBufferMd5,
+                   kIdOptionsGeneral, kIdOptionsDevice, kIdOptionsAdvanced, kIdSettings, kIdAppAbout})
+        EXPECT_TRUE(f.action(id)->isEnabled()) << id;
+
+    ASSERT_TRUE(f.runCommand(kIdBufferSwap));
+    EXPECT_EQ(e.GetByte(0), 0x34);
+    EXPECT_EQ(e.GetByte(1), 0x12);
+
+    ASSERT_TRUE(f.runCommand(kIdBufferChecksum));
+    ASSERT_EQ(bed.messages().size(), 1u);
+    EXPECT_EQ(bed.messages()[0].size(), 4u) << bed.messages()[0]; // "%04X"
+
+    ASSERT_TRUE(f.runCommand(kIdOptionsAdvanced)); // the fixture publishes no options
+    EXPECT_EQ(bed.messages().back(), "No Advanced Options");
+}
+
+TEST(MainFrame, EditorCommandsGoToTheEditorFirst)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    EXPECT_TRUE(f.commandEnabled(hexedit::CHexEditBase::kCmdSelectAll));
+    ASSERT_TRUE(f.runCommand(hexedit::CHexEditBase::kCmdSelectAll));
+    EXPECT_EQ(bed.editor().selectionStart(), 0u);
+    EXPECT_EQ(bed.editor().selectionEnd(), 32767u);
+}
+
+TEST(MainFrame, F2SavesAsAndTheViewCommandsToggleTheBars)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    FrameBed::settle();
+    QTest::keyClick(&f, Qt::Key_F2); // no answer: the dialog is cancelled
+    EXPECT_EQ(bed.files.offered, QStringList{QStringLiteral("Untitled.bin")});
+
+    QAction* toolbar = f.action(kIdViewToolbar);
+    QAction* status = f.action(kIdViewStatusBar);
+    EXPECT_TRUE(toolbar->isChecked());
+    EXPECT_TRUE(status->isChecked());
+    f.runCommand(kIdViewToolbar);
+    f.runCommand(kIdViewStatusBar);
+    EXPECT_FALSE(toolbar->isChecked());
+    EXPECT_FALSE(status->isChecked());
+    EXPECT_TRUE(f.statusBar()->isHidden());
+    f.runCommand(kIdViewStatusBar);
+    EXPECT_FALSE(f.statusBar()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrame, ToolbarButtonsMenusAndPromptsFollowTheTables)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    auto* toolbar = f.findChild<QToolBar*>(QString::number(kToolBarId));
+    ASSERT_NE(toolbar, nullptr);
+    std::vector<int> ids;
+    for (QAction* a : toolbar->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    const std::vector<int> expected{kIdFileOpen, kIdFileSaveAs, 0, kIdEditCopy, kIdEditPaste, 0, kIdSettings,
+                                    kIdAppAbout, 0, kIdDeviceRead, kIdDeviceWrite, kIdDeviceCompare, kIdDeviceBlank, 0,
+                                    kIdDeviceErase, kIdDeviceReadId, kIdDeviceTest, kIdDeviceLock, kIdDeviceUnlock};
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(f.action(kIdDeviceBlank)->statusTip(), QStringLiteral("Blank Check"));
+    EXPECT_EQ(f.action(kIdDeviceBlank)->toolTip(), QStringLiteral("BlankCheck"));
+    EXPECT_EQ(f.action(kIdSettings)->statusTip(), QStringLiteral("Change settings"));
+    EXPECT_EQ(f.action(kIdDeviceWrite)->text(), QStringLiteral("Write\tF6"));
+    EXPECT_EQ(f.action(kIdOptionsDevice)->text(), QStringLiteral("Device\taF9"));
+
+    QStringList menus;
+    for (QAction* a : f.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "Buffer", "Device", "Options", "&Help"}));
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("1002")), f.moduleCombo());
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("1003")), f.chipCombo());
+    EXPECT_EQ(f.windowIcon().isNull(), false);
+}
+
+// Records the message pane's text whenever a box appears.
+class PaneAtMessage final : public platform::ScriptedMessageBoxes {
+public:
+    explicit PaneAtMessage(gui::CMainFrame& frame) : m_frame(frame) {}
+    int show(std::string_view text, unsigned flags) override
+    {
+        panes.push_back(m_frame.paneText(kPaneMessage).toStdString());
+        return ScriptedMessageBoxes::show(text, flags);
+    }
+    std::vector<std::string> panes;
+
+private:
+    gui::CMainFrame& m_frame;
+};
+
+TEST(MainFrame, TheStatusTextShowsWhileTheModuleRuns)
+{
+    FrameBed bed;
+    bed.module->supported[QV_CMD_BLANK] = 1;
+    auto& s = *bed.module;
+    s.scriptCommand = QV_CMD_BLANK;
+    s.script[0] = {kCallMessage, QV_MB_OK, 0, "inside", 0, nullptr};
+    s.scriptLength = 1;
+    gui::CMainFrame& f = bed.open();
+    PaneAtMessage boxes(f);
+    platform::ScopedMessageBoxService scoped(&boxes);
+    ASSERT_TRUE(f.runCommand(kIdDeviceBlank));
+    EXPECT_EQ(boxes.panes, std::vector<std::string>{"Blank Checking ..."});
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrame, CommandStatesAreAskedAgainBeforeAMenuOpens)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    QAction* read = f.action(kIdDeviceRead);
+    EXPECT_FALSE(read->isEnabled());
+    bed.host->cb().supported[QV_CMD_READ] = 1; // as a module would after command 0
+    QMenu* device = nullptr;
+    for (QAction* a : f.menuBar()->actions())
+        if (a->text() == QStringLiteral("Device")) device = a->menu();
+    ASSERT_NE(device, nullptr);
+    emit device->aboutToShow();
+    EXPECT_TRUE(read->isEnabled());
+}
+
+} // namespace
