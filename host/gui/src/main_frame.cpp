@@ -51,7 +51,9 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
-    setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
+    QIcon icon(QString::fromLatin1(kProgramIcon));
+    icon.addFile(QString::fromLatin1(kProgramIconSmall));
+    setWindowIcon(icon);
     resize(734, 550);
     setFileName(QString::fromLatin1(kUntitled));
 
