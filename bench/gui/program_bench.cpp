@@ -27,11 +27,13 @@ public:
     }
 };
 
-void BM_StartupToFirstPaint(benchmark::State& state)
+// realClock: the driver's board test waits in wall time, as in the program.
+void startupToFirstPaint(benchmark::State& state, bool realClock)
 {
     for (auto _ : state) {
         state.PauseTiming();
         StagedBed bed("27C256", "27C256");
+        if (realClock) quorvel::platform::setClock(nullptr);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -51,7 +53,10 @@ void BM_StartupToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+void BM_StartupToFirstPaint(benchmark::State& state) { startupToFirstPaint(state, false); }
+void BM_StartupToFirstPaintRealClock(benchmark::State& state) { startupToFirstPaint(state, true); }
 BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToFirstPaintRealClock)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Read512KBChip(benchmark::State& state)
 {
