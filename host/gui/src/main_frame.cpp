@@ -244,6 +244,10 @@ void CMainFrame::OnModuleSelected()
 void CMainFrame::FillChipCombo()
 {
     m_chipCombo->clear();
+    if (!m_host.moduleBound()) { // its entry point must not be called: no chip to choose
+        applyNoChip();
+        return;
+    }
     const host::ChipList& chips = m_host.chips();
     const std::string& lastchip = m_host.settings().lastchip;
     int remembered = -1;
@@ -252,7 +256,7 @@ void CMainFrame::FillChipCombo()
         if (sameNoCase(name, lastchip)) remembered = m_chipCombo->count(); // a later match wins
         m_chipCombo->addItem(name, n);
     }
-    if (m_chipCombo->count() == 0 || !m_host.moduleBound()) {
+    if (m_chipCombo->count() == 0) {
         applyNoChip();
         return;
     }

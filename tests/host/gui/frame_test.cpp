@@ -3,6 +3,8 @@
 #include "frame_bed.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -188,6 +190,30 @@ TEST(MainFrame, PickingAModuleBindsItAndRefillsTheChips)
     EXPECT_EQ(std::vector<int>(all.begin() + calls, all.end()), (std::vector<int>{QV_CMD_LOAD, QV_CMD_SELECT}));
     EXPECT_EQ(f.chipCombo()->count(), 3);
     EXPECT_EQ(f.chipCombo()->currentText(), QStringLiteral("NOVCC"));
+}
+
+TEST(MainFrame, AModuleThatCannotBeBoundLeavesNoChipToChoose)
+{
+    FrameBed bed;
+    supportAll(bed);
+    gui::CMainFrame& f = bed.open("[modules]\n1=fixture_module\n2=missing\n[main]\nmoduledir=" +
+                                  quorvel::testing::fixtureDir() + "\ndriver=" +
+                                  quorvel::testing::fixturePath("fixture_driver.so") + "\n");
+    ASSERT_TRUE(f.chipSelected());
+    bed.boxes.clear();
+    bed.pickModule(1);
+    EXPECT_NE(std::find(bed.messages().begin(), bed.messages().end(), "Can't load module: MISSING"),
+              bed.messages().end())
+        << ::testing::PrintToString(bed.messages());
+    EXPECT_EQ(f.chipCombo()->count(), 0);
+    EXPECT_FALSE(f.chipSelected());
+    EXPECT_EQ(bed.editor().length(), 0u);
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+
+    bed.pickModule(0); // a working module again
+    EXPECT_TRUE(f.chipSelected());
+    EXPECT_EQ(bed.editor().length(), 32768u);
+    EXPECT_TRUE(f.action(resources::kIdDeviceRead)->isEnabled());
 }
 
 TEST(MainFrame, ExitWritesTheSettingsAndTheCloseBoxDoesNot)
