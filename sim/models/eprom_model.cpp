@@ -25,46 +25,54 @@ class EpromModel final : public ChipModel {
 public:
     EpromModel(const EpromPart& part, const ChipFaults& faults)
         : m_part(part), m_faults(faults), m_cells(part.size, 0xFF),
-          m_addressBits(unsigned(std::countr_zero(part.size))) {}
+          m_addressBits(unsigned(std::countr_zero(part.size))), m_ce(socketPin(part.ce)), m_oe(socketPin(part.oe)),
+          m_pgm(socketPin(part.pgm)), m_vpp(socketPin(part.vpp)), m_vcc(socketPin(part.vcc)),
+          m_a9(socketPin(part.addressPins[9])), m_firstPin(socketPin(1)) {
+        for (unsigned bit = 0; bit < m_addressBits; ++bit) m_addressPins[bit] = std::uint8_t(socketPin(part.addressPins[bit]));
+    }
 
     std::string_view partNumber() const override { return m_part.part; }
     SocketKind socket() const override { return SocketKind::Dip32; }
 
     void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) override {
+        EventTime time(nowNs);
+        pinsChangedAt(pins, time);
+    }
+    int dataOut(const SocketPins& pins, std::uint64_t) override { return readData(pins); }
+
+    // The time matters only where a program or erase pulse begins or ends.
+    void pinsChangedAt(const SocketPins& pins, EventTime& time) override {
         if (!powered(pins)) {
-            endPulse(nowNs);
-            endErase(nowNs);
+            if (m_pulseActive) endPulse(time.ns());
+            if (m_eraseActive) endErase(time.ns());
             m_warned = false; // the operation is over; the next one may warn again
             return;
         }
         checkLimits(pins);
-        const std::uint32_t address = addressOn(pins);
-        const int data = pins.boardDataOrPull();
 
         const bool programming = programCondition(pins);
-        if (m_pulseActive && (!programming || address != m_pulseAddress || data != m_pulseData)) endPulse(nowNs);
-        if (programming && !m_pulseActive) {
-            m_pulseActive = true;
-            m_pulseStartNs = nowNs;
-            m_pulseAddress = address;
-            m_pulseData = data;
+        if (programming || m_pulseActive) {
+            const std::uint32_t address = addressOn(pins);
+            const int data = pins.boardDataOrPull();
+            if (m_pulseActive && (!programming || address != m_pulseAddress || data != m_pulseData))
+                endPulse(time.ns());
+            if (programming && !m_pulseActive) {
+                m_pulseActive = true;
+                m_pulseStartNs = time.ns();
+                m_pulseAddress = address;
+                m_pulseData = data;
+            }
         }
 
         const bool erasing = eraseCondition(pins);
-        if (m_eraseActive && !erasing) endErase(nowNs);
+        if (m_eraseActive && !erasing) endErase(time.ns());
         if (erasing && !m_eraseActive) {
             m_eraseActive = true;
-            m_eraseStartNs = nowNs;
+            m_eraseStartNs = time.ns();
         }
     }
 
-    int dataOut(const SocketPins& pins, std::uint64_t) override {
-        if (!powered(pins) || high(pins, m_part.ce) || high(pins, m_part.oe)) return -1;
-        const std::uint32_t address = addressOn(pins);
-        if (m_part.hasId && inRange(volts(pins, a9Pin()), kVidMin, kVidMax))
-            return (address & 1) ? m_part.device : m_part.manufacturer;
-        return m_cells[address];
-    }
+    int dataOutAt(const SocketPins& pins, EventTime&) override { return readData(pins); }
 
     std::vector<std::uint8_t> saveState() const override { return m_cells; }
     bool restoreState(const std::vector<std::uint8_t>& state) override {
@@ -76,35 +84,42 @@ public:
 private:
     int socketPin(int packagePin) const { return dip32SocketPin(m_part.packagePins, packagePin); }
     Tenths volts(const SocketPins& pins, int packagePin) const { return pins.at(socketPin(packagePin)); }
-    bool high(const SocketPins& pins, int packagePin) const { return pins.high(socketPin(packagePin)); }
-    bool low(const SocketPins& pins, int packagePin) const { return !high(pins, packagePin); }
+    static bool high(const SocketPins& pins, unsigned socketPin) { return pins.volts[socketPin] >= kLogicThreshold; }
+    static bool low(const SocketPins& pins, unsigned socketPin) { return !high(pins, socketPin); }
     static bool inRange(Tenths v, Tenths lo, Tenths hi) { return v >= lo && v <= hi; }
     int a9Pin() const { return m_part.addressPins[9]; }
 
-    bool powered(const SocketPins& pins) const { return volts(pins, m_part.vcc) >= kVccMin; }
+    bool powered(const SocketPins& pins) const { return pins.volts[m_vcc] >= kVccMin; }
+
+    int readData(const SocketPins& pins) const {
+        if (!powered(pins) || high(pins, m_ce) || high(pins, m_oe)) return -1;
+        const std::uint32_t address = addressOn(pins);
+        if (m_part.hasId && inRange(pins.volts[m_a9], kVidMin, kVidMax))
+            return (address & 1) ? m_part.device : m_part.manufacturer;
+        return m_cells[address];
+    }
 
     std::uint32_t addressOn(const SocketPins& pins) const {
         std::uint32_t address = 0;
         for (unsigned bit = 0; bit < m_addressBits; ++bit)
-            if (high(pins, m_part.addressPins[bit])) address |= 1u << bit;
+            address |= std::uint32_t(pins.volts[m_addressPins[bit]] >= kLogicThreshold) << bit;
         return address;
     }
 
     bool programCondition(const SocketPins& pins) const {
-        if (!inRange(volts(pins, m_part.vpp), m_part.vppMin, m_part.vppMax)) return false;
+        if (!inRange(pins.volts[m_vpp], m_part.vppMin, m_part.vppMax)) return false;
         switch (m_part.strobe) {
-        case EpromStrobe::CeLow: return low(pins, m_part.ce) && high(pins, m_part.oe);
-        case EpromStrobe::PgmLow: return low(pins, m_part.ce) && high(pins, m_part.oe) && low(pins, m_part.pgm);
-        case EpromStrobe::CeHigh: return high(pins, m_part.ce) && high(pins, m_part.oe);
+        case EpromStrobe::CeLow: return low(pins, m_ce) && high(pins, m_oe);
+        case EpromStrobe::PgmLow: return low(pins, m_ce) && high(pins, m_oe) && low(pins, m_pgm);
+        case EpromStrobe::CeHigh: return high(pins, m_ce) && high(pins, m_oe);
         }
         return false;
     }
 
     bool eraseCondition(const SocketPins& pins) const {
         if (!m_part.erasable) return false;
-        return inRange(volts(pins, m_part.vpp), kEraseMin, kEraseMax) &&
-               inRange(volts(pins, a9Pin()), kEraseMin, kEraseMax) && low(pins, m_part.ce) &&
-               high(pins, m_part.oe) && (m_part.pgm == 0 || low(pins, m_part.pgm));
+        return inRange(pins.volts[m_vpp], kEraseMin, kEraseMax) && inRange(pins.volts[m_a9], kEraseMin, kEraseMax) &&
+               low(pins, m_ce) && high(pins, m_oe) && (m_part.pgm == 0 || low(pins, m_pgm));
     }
 
     void endPulse(std::uint64_t nowNs) {
@@ -140,6 +155,12 @@ private:
     }
 
     void checkLimits(const SocketPins& pins) {
+        if (m_warned) return; // said already
+        // Nothing beyond 7 V anywhere on the package: no limit can be broken.
+        Tenths highest = 0;
+        for (unsigned p = m_firstPin; p < m_firstPin + unsigned(m_part.packagePins); ++p)
+            highest = std::max(highest, pins.volts[p]);
+        if (highest <= kVccAbsMax) return;
         if (volts(pins, m_part.vcc) > kVccAbsMax) warnOnce("Vcc above 7 V");
         if (volts(pins, m_part.vpp) > m_part.vppMax + 10 && !(m_part.erasable && volts(pins, m_part.vpp) <= kEraseMax))
             warnOnce("Vpp of %u.%u V on its Vpp pin, beyond the datasheet's", volts(pins, m_part.vpp) / 10,
@@ -168,6 +189,9 @@ private:
     std::vector<std::uint8_t> m_cells;
     unsigned m_addressBits;
     std::map<std::uint32_t, unsigned> m_pulsesGiven;
+    // Socket pins of the part's pins, worked out once.
+    std::array<std::uint8_t, 20> m_addressPins{};
+    unsigned m_ce, m_oe, m_pgm, m_vpp, m_vcc, m_a9, m_firstPin;
 
     bool m_pulseActive = false;
     std::uint64_t m_pulseStartNs = 0;

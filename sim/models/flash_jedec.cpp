@@ -87,29 +87,49 @@ public:
     SocketKind socket() const override { return SocketKind::Dip32; }
 
     void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) override {
-        finishBusy(nowNs);
+        EventTime time(nowNs);
+        pinsChangedAt(pins, time);
+    }
+    int dataOut(const SocketPins& pins, std::uint64_t nowNs) override {
+        EventTime time(nowNs);
+        return dataOutAt(pins, time);
+    }
+
+    // A running program or erase is settled against the clock only where
+    // the outcome depends on it: a write, a warning, the power going, a
+    // read. Until then it may have ended unnoticed; nothing else looks.
+    void pinsChangedAt(const SocketPins& pins, EventTime& time) override {
         const FlashBus bus = busOn(pins, m_part.package);
         if (!bus.powered || inReset(pins)) {
+            settleBusy(time);
             powerLost();
             m_bus = bus;
             return;
         }
-        checkLevels(pins);
+        if (levelsOutOfRange(pins)) {
+            settleBusy(time);
+            checkLevels(pins);
+        }
         if (!m_bus.writing() && bus.writing()) m_latchedAddress = addressOn(pins, m_addressBits);
-        if (m_bus.writing() && !bus.writing()) writeCycle(m_latchedAddress, std::uint8_t(pins.boardDataOrPull()), nowNs);
+        if (m_bus.writing() && !bus.writing()) {
+            settleBusy(time);
+            writeCycle(m_latchedAddress, std::uint8_t(pins.boardDataOrPull()), time);
+        }
+        // The toggle bit only shows while busy; after a busy spell it is dead
+        // until the next one clears it, so an unsettled spell may flip it.
         if (!m_bus.reading() && bus.reading() && m_busy != Busy::None) m_toggle ^= 0x40;
         m_bus = bus;
     }
 
-    int dataOut(const SocketPins& pins, std::uint64_t nowNs) override {
-        finishBusy(nowNs);
+    int dataOutAt(const SocketPins& pins, EventTime& time) override {
+        settleBusy(time);
         if (!m_bus.reading() || inReset(pins)) return -1;
+        if (m_busy != Busy::None) return statusByte(time);
         const std::uint32_t address = addressOn(pins, m_addressBits);
-        if (m_busy != Busy::None) return statusByte(nowNs);
         if (m_part.highVoltageId && pins.at(kPinA9) >= kVidMin) return identifier(address);
         if (m_autoselect) return identifier(address);
         std::uint8_t value = m_array[address];
-        if (m_faults.noDataPolling.count(address)) value ^= 0x80;
+        if (!m_faults.noDataPolling.empty() && m_faults.noDataPolling.count(address)) value ^= 0x80;
         return value;
     }
 
@@ -138,10 +158,15 @@ private:
         m_warning.operationOver();
     }
 
+    int pin1() const { return m_part.package.pins == 32 ? 1 : 3; }
+
+    bool levelsOutOfRange(const SocketPins& pins) const {
+        return pins.at(pin1()) > 70 || pins.at(kPinA9) > kVidMax || (!m_part.highVoltageId && pins.at(kPinA9) >= kVidMin);
+    }
+
     void checkLevels(const SocketPins& pins) {
         // Pin 1 is A18 or NC on the 32-pin parts, the write enable of the 28-pin part.
-        const int pin1 = m_part.package.pins == 32 ? 1 : 3;
-        if (pins.at(pin1) > 70) m_warning.warn(m_part.part, "programming voltage on a 5 V-only pin");
+        if (pins.at(pin1()) > 70) m_warning.warn(m_part.part, "programming voltage on a 5 V-only pin");
         if (pins.at(kPinA9) > kVidMax) m_warning.warn(m_part.part, "A9 above the identifier voltage range");
         else if (!m_part.highVoltageId && pins.at(kPinA9) >= kVidMin)
             m_warning.warn(m_part.part, "high voltage on A9 of a part without hardware identification");
@@ -151,10 +176,10 @@ private:
         return (address & m_part.commandMask) == (expected & m_part.commandMask);
     }
 
-    void writeCycle(std::uint32_t address, std::uint8_t data, std::uint64_t nowNs) {
+    void writeCycle(std::uint32_t address, std::uint8_t data, EventTime& time) {
         if (m_busy != Busy::None) {
             // The AMD parts take a reset once the erase has exceeded its time limit.
-            if (m_busyForever && m_part.vendor == Vendor::Amd && data == 0xF0 && nowNs >= m_dq5AtNs) {
+            if (m_busyForever && m_part.vendor == Vendor::Amd && data == 0xF0 && time.ns() >= m_dq5AtNs) {
                 m_busy = Busy::None;
                 m_busyForever = false;
             }
@@ -180,7 +205,7 @@ private:
             if (data == 0x80) m_sequence = Sequence::Erase1;
             if (data == 0x90) m_autoselect = true;
             break;
-        case Sequence::ProgramArmed: program(address, data, nowNs); break;
+        case Sequence::ProgramArmed: program(address, data, time.ns()); break;
         case Sequence::Erase1:
             if (data == 0xAA && commandAddress(address, 0x5555)) m_sequence = Sequence::Erase2;
             break;
@@ -189,8 +214,8 @@ private:
             break;
         case Sequence::Erase3:
             if (!commandAddress(address, 0x5555)) break;
-            if (data == 0x10) chipErase(nowNs);
-            if (data == 0x40 && m_part.bootBlockBytes) lockBootBlock(nowNs);
+            if (data == 0x10) chipErase(time.ns());
+            if (data == 0x40 && m_part.bootBlockBytes) lockBootBlock(time.ns());
             break;
         }
     }
@@ -239,18 +264,22 @@ private:
         m_toggle = 0;
     }
 
+    void settleBusy(EventTime& time) {
+        if (m_busy != Busy::None && !m_busyForever) finishBusy(time.ns());
+    }
+
     void finishBusy(std::uint64_t nowNs) {
         if (m_busy == Busy::None || m_busyForever || nowNs < m_busyUntilNs) return;
         m_busy = Busy::None;
         m_warning.operationOver();
     }
 
-    int statusByte(std::uint64_t nowNs) const {
+    int statusByte(EventTime& time) const {
         std::uint8_t status = m_toggle;
         if (m_busy == Busy::Program) status |= m_pollBit7;
         if (m_part.vendor == Vendor::Amd && m_busy == Busy::Erase) {
-            status |= 0x08;                                   // DQ3: the erase has begun
-            if (m_busyForever && nowNs >= m_dq5AtNs) status |= 0x20; // DQ5: time limit exceeded
+            status |= 0x08;                                         // DQ3: the erase has begun
+            if (m_busyForever && time.ns() >= m_dq5AtNs) status |= 0x20; // DQ5: time limit exceeded
         }
         return status;
     }

@@ -21,7 +21,7 @@ bool samePins(const SocketPins& a, const SocketPins& b) {
 
 } // namespace
 
-VirtualBoard::VirtualBoard() { computeSocketPins(SocketKind::Dip32, m_latch, supplies(), m_pins); }
+VirtualBoard::VirtualBoard() { recomputePins(SocketKind::Dip32, m_pins); }
 
 VirtualBoard::~VirtualBoard() { saveChip(); }
 
@@ -57,7 +57,7 @@ void VirtualBoard::controlWritten(std::uint8_t value) {
 }
 
 void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
-    const bool same = m_latch[code] == byte;
+    const std::uint8_t before = m_latch[code];
     m_latch[code] = byte;
     bool poweringDown = false;
     switch (code) {
@@ -68,21 +68,50 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
         poweringDown = m_suppliesOn && (byte & kStandby) != 0;
         m_suppliesOn = (byte & kStandby) == 0;
         break;
+    case 0x1:
+    case 0x9:
+    case 0xD:
+        logicPinsMayHaveChanged(code, before, byte);
+        return;
+    case 0xB:
+        if (((before ^ byte) & ~kControlLogicBits) == 0) {
+            logicPinsMayHaveChanged(code, before, byte);
+            return;
+        }
+        break;
     default:
-        if (same) return; // no pin can have changed
+        if (before == byte) return; // no pin can have changed
         break;
     }
     pinsMayHaveChanged();
     if (poweringDown) saveChip();
 }
 
+// The common case (addresses, data, strobes): only the pins of the changed
+// bits move, and the chip hears of it only when one did.
+void VirtualBoard::logicPinsMayHaveChanged(unsigned code, std::uint8_t before, std::uint8_t after) {
+    if (!m_chip || before == after) return;
+    if (updateLogicPins(*m_wiring, code, before, after, m_fixedPins, m_pins)) tellChip();
+}
+
 void VirtualBoard::pinsMayHaveChanged() {
     if (!m_chip) return;
     SocketPins now;
-    computeSocketPins(m_pins.kind, m_latch, supplies(), now);
+    recomputePins(m_pins.kind, now);
     if (samePins(now, m_pins)) return;
     m_pins = now;
-    m_chip->pinsChanged(m_pins, platform::clockNanoseconds());
+    tellChip();
+}
+
+void VirtualBoard::tellChip() {
+    EventTime time;
+    m_chip->pinsChangedAt(m_pins, time);
+}
+
+void VirtualBoard::recomputePins(SocketKind kind, SocketPins& pins) {
+    computeSocketPins(kind, m_latch, supplies(), pins);
+    m_wiring = &socketWiring(kind);
+    m_fixedPins = fixedSocketPins(kind, m_latch);
 }
 
 std::uint8_t VirtualBoard::dataRead() {
@@ -96,7 +125,8 @@ std::uint8_t VirtualBoard::chipDataPins() {
         if ((m_latch[0x5] & 0x02) == 0) return m_latch[0xD];
         return (m_latch[0xB] & 0x80) ? 0xFF : 0x00;
     }
-    const int chipOut = m_chip->dataOut(m_pins, platform::clockNanoseconds());
+    EventTime time;
+    const int chipOut = m_chip->dataOutAt(m_pins, time);
     if (m_pins.boardData >= 0) // both drive: a low wins
         return std::uint8_t(m_pins.boardData & (chipOut >= 0 ? chipOut : 0xFF));
     return std::uint8_t(chipOut >= 0 ? chipOut : m_pins.boardDataOrPull());
@@ -178,15 +208,15 @@ void VirtualBoard::putChipIn(std::unique_ptr<ChipModel> chip) {
         }
     }
     m_savedState = m_chip->saveState();
-    computeSocketPins(m_chip->socket(), m_latch, supplies(), m_pins);
-    m_chip->pinsChanged(m_pins, platform::clockNanoseconds());
+    recomputePins(m_chip->socket(), m_pins);
+    tellChip();
 }
 
 std::unique_ptr<ChipModel> VirtualBoard::takeChipOut() {
     saveChip();
     m_savedState.clear();
     std::unique_ptr<ChipModel> chip = std::move(m_chip);
-    computeSocketPins(SocketKind::Dip32, m_latch, supplies(), m_pins);
+    recomputePins(SocketKind::Dip32, m_pins);
     return chip;
 }
 

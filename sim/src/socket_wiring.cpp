@@ -3,28 +3,6 @@
 namespace quorvel::sim {
 namespace {
 
-enum class Supply : std::uint8_t { Vcc, Vpp, Vid };
-
-// Latch 0xF bit -> supply and pin.
-struct Route {
-    std::uint8_t bit;
-    Supply supply;
-    std::uint8_t pin;
-};
-
-// Which pin each bit of latches 0x1, 0x9 and 0xB and of the data lines
-// drives (0: none), the pins tied high, and the supply routes. Pins not named
-// (ground, unconnected, ties to low) read 0 V.
-struct SocketWiring {
-    std::array<std::uint8_t, 8> addressHigh{}; // latch 0x1
-    std::array<std::uint8_t, 8> addressLow{};  // latch 0x9
-    std::array<std::uint8_t, 8> control{};     // latch 0xB
-    std::array<int, 8> data{};
-    std::array<std::uint8_t, 2> tiedHigh{};
-    std::array<Route, 8> routes{};
-    std::uint8_t routeCount = 0;
-};
-
 constexpr SocketWiring kDip32{
     {27, 26, 23, 25, 4, 28, 29, 3},
     {12, 11, 10, 9, 8, 7, 6, 5},
@@ -60,7 +38,53 @@ void drive(SocketPins& pins, const std::array<std::uint8_t, 8>& wiring, unsigned
         if (wiring[bit] != 0) pins.volts[wiring[bit]] = ((byte >> bit) & 1) ? kLogicHigh : 0;
 }
 
+const std::array<std::uint8_t, 8>& logicWiring(const SocketWiring& wiring, unsigned code) {
+    switch (code) {
+    case 0x1: return wiring.addressHigh;
+    case 0x9: return wiring.addressLow;
+    default: return wiring.control;
+    }
+}
+
+bool routed(const Route& r, std::uint8_t routing, bool highVoltage) {
+    return ((routing >> r.bit) & 1) != 0 && (r.supply == Supply::Vcc || highVoltage);
+}
+
 } // namespace
+
+const SocketWiring& socketWiring(SocketKind kind) { return kind == SocketKind::Dip32 ? kDip32 : kDip40; }
+
+std::uint64_t fixedSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch) {
+    const SocketWiring& wiring = socketWiring(kind);
+    std::uint64_t fixed = 0;
+    for (std::uint8_t pin : wiring.tiedHigh)
+        if (pin != 0) fixed |= std::uint64_t(1) << pin;
+    const bool highVoltage = (latch[0xB] & 0x40) != 0;
+    for (unsigned i = 0; i < wiring.routeCount; ++i)
+        if (routed(wiring.routes[i], latch[0xF], highVoltage)) fixed |= std::uint64_t(1) << wiring.routes[i].pin;
+    return fixed;
+}
+
+bool updateLogicPins(const SocketWiring& wiring, unsigned code, std::uint8_t before, std::uint8_t after,
+                     std::uint64_t fixedPins, SocketPins& pins) {
+    const bool data = code == 0xD;
+    if (data) {
+        if (pins.boardData < 0) return false; // the board's data driver is off: the pulls stay
+        pins.boardData = after;
+    }
+    const unsigned mask = code == 0xB ? kControlLogicBits : 0xFF;
+    bool changed = false;
+    for (unsigned diff = unsigned(before ^ after) & mask; diff != 0; diff &= diff - 1) {
+        const unsigned bit = unsigned(__builtin_ctz(diff));
+        const unsigned pin = data ? unsigned(wiring.data[bit]) : logicWiring(wiring, code)[bit];
+        if (pin == 0 || ((fixedPins >> pin) & 1) != 0) continue;
+        const Tenths level = ((after >> bit) & 1) ? kLogicHigh : 0;
+        if (pins.volts[pin] == level) continue;
+        pins.volts[pin] = level;
+        changed = true;
+    }
+    return changed || (data && before != after);
+}
 
 Supplies suppliesFromVoltageByte(std::uint8_t byte) {
     static constexpr Tenths kVcc[4] = {45, 50, 55, 60};
@@ -71,7 +95,7 @@ Supplies suppliesFromVoltageByte(std::uint8_t byte) {
 
 void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch, const Supplies& supplies,
                        SocketPins& pins) {
-    const SocketWiring& wiring = kind == SocketKind::Dip32 ? kDip32 : kDip40;
+    const SocketWiring& wiring = socketWiring(kind);
     const bool boardDrives = (latch[0x5] & 0x02) == 0;
     pins.kind = kind;
     pins.boardData = boardDrives ? latch[0xD] : -1;

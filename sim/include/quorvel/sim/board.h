@@ -36,6 +36,8 @@ struct BoardConfig {
     bool attached = true;     // false: no board on the port
 };
 
+struct SocketWiring;
+
 class VirtualBoard final : public platform::PortBackend {
 public:
     VirtualBoard();
@@ -99,6 +101,10 @@ private:
     void controlWritten(std::uint8_t value);
     void takeLatch(unsigned code, std::uint8_t byte);
     void pinsMayHaveChanged();
+    void logicPinsMayHaveChanged(unsigned code, std::uint8_t before, std::uint8_t after);
+    void tellChip();
+    // Pins from scratch; also the wiring and the fixed pins the fast path uses.
+    void recomputePins(SocketKind kind, SocketPins& pins);
     std::uint8_t dataRead();
     void apply(const BoardConfig& config);
     void putChipIn(std::unique_ptr<ChipModel> chip);
@@ -112,6 +118,8 @@ private:
     bool m_suppliesOn = false;
     std::array<std::uint8_t, 16> m_latch{};
     SocketPins m_pins;              // what the chip was last told
+    const SocketWiring* m_wiring = nullptr; // of m_pins.kind
+    std::uint64_t m_fixedPins = 0;  // pins of m_pins that no logic latch bit moves now
     std::unique_ptr<ChipModel> m_chip;
 
     std::string m_store;

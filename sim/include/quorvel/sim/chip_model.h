@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvel/platform/clock.h"
+
 namespace quorvel::sim {
 
 // Levels in tenths of a volt, as everywhere in Quorvel.
@@ -60,6 +62,27 @@ struct ChipFaults {
     unsigned erasePasses = 1;                        // pulses (or erase commands) a full erase needs
 };
 
+// The moment of one board event. The process clock is read only when a model
+// asks, and at most once per event: most pin changes (an address moving
+// during a read) need no time at all, and a clock read costs more than the
+// rest of the event.
+class EventTime {
+public:
+    EventTime() = default;
+    explicit EventTime(std::uint64_t ns) : m_ns(ns), m_known(true) {}
+    std::uint64_t ns() {
+        if (!m_known) {
+            m_ns = platform::clockNanoseconds();
+            m_known = true;
+        }
+        return m_ns;
+    }
+
+private:
+    std::uint64_t m_ns = 0;
+    bool m_known = false;
+};
+
 class ChipModel {
 public:
     virtual ~ChipModel() = default;
@@ -71,6 +94,12 @@ public:
     virtual void pinsChanged(const SocketPins& pins, std::uint64_t nowNs) = 0;
     // The byte the chip drives on its data pins now, or -1 while its outputs are off.
     virtual int dataOut(const SocketPins& pins, std::uint64_t nowNs) = 0;
+
+    // What the board calls. A model that needs the time only for some events
+    // overrides these and asks time.ns() just then; the defaults read it
+    // every time.
+    virtual void pinsChangedAt(const SocketPins& pins, EventTime& time) { pinsChanged(pins, time.ns()); }
+    virtual int dataOutAt(const SocketPins& pins, EventTime& time) { return dataOut(pins, time.ns()); }
 
     // Everything that survives a power cycle (array, lock bits, ...), for the store folder.
     virtual std::vector<std::uint8_t> saveState() const = 0;

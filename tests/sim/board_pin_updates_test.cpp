@@ -1,0 +1,73 @@
+// The board keeps the socket pins up to date latch by latch. Whatever the
+// order of latch writes, the chip must be told exactly when a pin changed,
+// and what it is told must equal the pins worked out from scratch.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board_helpers.h"
+
+namespace quorvel::sim::testing {
+namespace {
+
+// Records what it is told; drives nothing.
+class PinRecorder final : public ChipModel {
+public:
+    explicit PinRecorder(SocketKind kind) : m_kind(kind) {}
+    std::string_view partNumber() const override { return "PINRECORDER"; }
+    SocketKind socket() const override { return m_kind; }
+    void pinsChanged(const SocketPins& pins, std::uint64_t) override {
+        last = pins;
+        ++deliveries;
+    }
+    int dataOut(const SocketPins&, std::uint64_t) override { return -1; }
+    std::vector<std::uint8_t> saveState() const override { return {}; }
+    bool restoreState(const std::vector<std::uint8_t>&) override { return true; }
+
+    SocketPins last;
+    unsigned deliveries = 0;
+
+private:
+    SocketKind m_kind;
+};
+
+bool samePins(const SocketPins& a, const SocketPins& b) {
+    return a.kind == b.kind && a.boardData == b.boardData && a.pullUp == b.pullUp && a.volts == b.volts;
+}
+
+class BoardPinUpdates : public ::testing::TestWithParam<SocketKind> {};
+
+TEST_P(BoardPinUpdates, ChipIsToldExactlyTheChangesOfARandomLatchStream) {
+    const SocketKind kind = GetParam();
+    VirtualBoard board;
+    board.insertChip(std::make_unique<PinRecorder>(kind));
+    auto& recorder = *static_cast<PinRecorder*>(board.chip());
+    // Every latch code; the address, data and control latches most often, as
+    // in real streams, and the pull and high-voltage bits of 0xB with them.
+    static const unsigned kCodes[] = {0x1, 0x9, 0xB, 0xD, 0x1, 0x9, 0xB, 0xD, 0x3, 0x5, 0x6, 0x7, 0xF};
+    std::mt19937 random(11);
+    SocketPins told = board.socketPins(kind);
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned code = kCodes[random() % std::size(kCodes)];
+        std::uint8_t byte = std::uint8_t(random());
+        if (code == 0x7 && (random() % 4) != 0) byte &= std::uint8_t(~0x10); // mostly powered
+        if (random() % 3 == 0) byte = board.latch(code);                       // repeats change nothing
+        const unsigned before = recorder.deliveries;
+        latchWrite(board, code, byte);
+        const SocketPins now = board.socketPins(kind);
+        const bool changed = !samePins(now, told);
+        ASSERT_EQ(recorder.deliveries, before + (changed ? 1u : 0u))
+            << "step " << step << " latch " << std::hex << code << " byte " << unsigned(byte);
+        if (changed) {
+            ASSERT_TRUE(samePins(recorder.last, now))
+                << "step " << step << " latch " << std::hex << code << " byte " << unsigned(byte);
+            told = now;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSockets, BoardPinUpdates, ::testing::Values(SocketKind::Dip32, SocketKind::Dip40),
+                         [](const auto& info) { return info.param == SocketKind::Dip32 ? "Dip32" : "Dip40"; });
+
+} // namespace
+} // namespace quorvel::sim::testing
