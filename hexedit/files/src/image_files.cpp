@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
+
 #include "quorvel/host/services.h"
 #include "quorvel/module_abi.h"
 
@@ -41,14 +43,31 @@ std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std:
 
 bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t size)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A device or pipe the user picked is written as it is: replacing it by
+    // a new regular file would destroy the node.
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    const bool special = target.exists() && !target.isFile() && !target.isDir();
+    std::unique_ptr<QFileDevice> file;
+    if (special)
+        file = std::make_unique<QFile>(target.filePath());
+    else
+        file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
         cantOpen(path);
         return false;
     }
-    const qint64 written = file.write(reinterpret_cast<const char*>(data), qint64(size));
-    if (written != qint64(size) || !file.commit()) {
-        file.cancelWriting();
+    const qint64 written = file->write(reinterpret_cast<const char*>(data), qint64(size));
+    bool ok = written == qint64(size);
+    if (auto* save = dynamic_cast<QSaveFile*>(file.get())) {
+        if (ok)
+            ok = save->commit(); // the old file is replaced only now
+        else
+            save->cancelWriting();
+    } else {
+        ok = file->flush() && ok;
+        file->close();
+    }
+    if (!ok) {
         host::serviceMessage(QV_MB_OK, "Error writing %i bytes", int(size));
         return false;
     }

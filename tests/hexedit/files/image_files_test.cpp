@@ -3,6 +3,8 @@
 #include "quorvel/hexedit/image_files.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <csignal>
 #include <numeric>
@@ -113,6 +115,24 @@ TEST_F(Files, AShortWriteKeepsTheOldFileAndTellsTheChipSize)
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error writing 32768 bytes"});
     EXPECT_EQ(folder.read("image.bin"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1); // no temporary left
+}
+
+TEST_F(Files, ALinkStaysALinkAndADeviceStaysADevice)
+{
+    folder.write("real.bin", "old");
+    std::filesystem::create_symlink(folder.file("real.bin"), folder.file("link.bin"));
+    const std::string image = pattern(64, 4);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(image.data());
+    ASSERT_TRUE(hexedit::writeImageFile(path("link.bin"), data, 64));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.bin")));
+    EXPECT_EQ(folder.read("real.bin"), image);
+
+    // A character device like /dev/null (made here, so nothing real is touched).
+    if (::mknod(folder.file("nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    ASSERT_TRUE(hexedit::writeImageFile(path("nulldev"), data, 64));
+    EXPECT_TRUE(std::filesystem::is_character_file(folder.file("nulldev")));
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 } // namespace

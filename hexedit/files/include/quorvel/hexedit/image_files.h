@@ -18,7 +18,8 @@ std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std:
 
 // Writes the image through a temporary file that replaces the target only
 // once every byte is written, so a failed or short write leaves an existing
-// file untouched. False after "Can't open file: %s" or
+// file untouched (a symbolic link stays a link to the new file). A device or
+// pipe is written directly. False after "Can't open file: %s" or
 // "Error writing %i bytes" (with the chip size).
 bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t size);
 
