@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 
 #include "cli_runner.h"
 #include "quorvel/hexedit/image_formats.h"
@@ -52,7 +51,8 @@ TEST_P(CliFamilyTest, WriteVerifyReadBlankEraseAndIdOnTheVirtualBoard) {
 
     r = cli.run({"id"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-9A-F]{8}\n"))) << r.out;
+    ASSERT_EQ(r.out.size(), 9u) << r.out;
+    EXPECT_EQ(r.out.find_first_not_of("0123456789ABCDEF"), 8u) << r.out;
     EXPECT_NE(r.err.find("ID: " + r.out.substr(0, 8)), std::string::npos) << r.err;
 
     // The image as Intel HEX written by srec_cat, so that the reader meets a file we did not make.

@@ -70,7 +70,7 @@ std::vector<BadCase> badCases() {
          "line 2: data at 0x3C is beyond the chip's 64 bytes"},
         {"hex beyond chip high", "a.hex", ihex(4, 0, {0, 1}) + ihex(0, 0, {1}), 65536,
          "line 2: data at 0x10000 is beyond the chip's 65536 bytes"},
-        {"hex past 4 GiB", "a.hex", ihex(4, 0, {0xFF, 0xFF}) + ihex(0, 0xFFF8, kSixteen), 0xFFFFFFFF,
+        {"hex past 4 GiB", "a.hex", ihex(4, 0, {0xFF, 0xFF}) + ihex(0, 0xFFF8, kSixteen), 64,
          "line 2: address 0xFFFFFFF8 + 16 bytes goes past 4 GiB"},
         {"srec checksum", "a.s19", goodSrec + "S1040010417A\n", 64, "line 3: bad checksum 7A, should be AA"},
         {"srec odd length", "a.srec", goodSrec + "S10400104\n", 64, "line 3: odd number of hex digits"},
@@ -80,7 +80,7 @@ std::vector<BadCase> badCases() {
         {"srec count too small", "a.s28", "S202FF00\n", 64, "line 1: count 2 too small for an S2 record"},
         {"srec no S", "a.s19", goodSrec + ":00000001FF\n", 64, "line 3: an S-record starts with 'S'"},
         {"srec beyond chip", "a.s37", srec(3, 4, 0x40, {1}), 64, "line 1: data at 0x40 is beyond the chip's 64 bytes"},
-        {"srec past 4 GiB", "a.s37", srec(3, 4, 0xFFFFFFF8, kSixteen), 0xFFFFFFFF,
+        {"srec past 4 GiB", "a.s37", srec(3, 4, 0xFFFFFFF8, kSixteen), 64,
          "line 1: address 0xFFFFFFF8 + 16 bytes goes past 4 GiB"},
     };
 }
