@@ -60,6 +60,7 @@ int QtMessageBoxService::show(std::string_view text, unsigned flags)
     QWidget* parent = QApplication::activeWindow();
     QMessageBox box(iconFor(flags), QString::fromLatin1(platform::kMessageBoxCaption), messageBoxText(text),
                     buttonsFor(flags), parent);
+    box.setTextFormat(Qt::PlainText); // a module's text is shown as it is, never as markup
     const int result = box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     return windowsButton(clicked != QMessageBox::NoButton ? clicked : QMessageBox::StandardButton(result));
