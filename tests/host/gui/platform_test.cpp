@@ -1,8 +1,11 @@
 // The Qt side of the platform: message box flags and answers, texts, and
 // the program refusing to start without a display.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,32 @@ TEST(QtMessageBoxes, TextBreaksLinesAndDropsLeadingControlCharacters)
               QStringLiteral("Error Write 105\nAddress:00001234 byte:5A"));
     EXPECT_EQ(messageBoxText("\x03" "Chip ID: 1E"), QStringLiteral("Chip ID: 1E"));
     EXPECT_EQ(messageBoxText("plain"), QStringLiteral("plain"));
+}
+
+TEST(QtMessageBoxes, AShownBoxHasTheCaptionTheButtonsAndAnswersWithTheWindowsNumber)
+{
+    QtMessageBoxService service;
+    QString caption, text;
+    Qt::TextFormat format = Qt::RichText;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // The person: looks at the box as soon as it is up and presses No.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        format = box->textFormat();
+        buttons = box->standardButtons();
+        icon = box->icon();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(service.show("Erase <b>all</b>?\r\nSure", QV_MB_YESNO | QV_MB_ICONQUESTION), QV_IDNO);
+    EXPECT_EQ(caption, QStringLiteral("Quorvel"));
+    EXPECT_EQ(text, QStringLiteral("Erase <b>all</b>?\nSure"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(icon, QMessageBox::Question);
 }
 
 TEST(Program, WithoutADisplayItSaysSoInOneLineAndFails)
