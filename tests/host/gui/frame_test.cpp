@@ -159,6 +159,27 @@ TEST(MainFrame, AnEmptyChipListAppliesNoChip)
     EXPECT_EQ(bed.editor().length(), 0u);
     for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
     EXPECT_FALSE(f.runCommand(kIdDeviceRead));
+    // The panes no chip has written to keep their first texts.
+    EXPECT_EQ(f.paneText(kPaneAddress), QStringLiteral("00000000"));
+    EXPECT_EQ(f.paneText(kPaneVcc), QStringLiteral("Vcc:0000"));
+    EXPECT_EQ(f.paneText(kPaneVpp), QStringLiteral("Vpp:0000"));
+    EXPECT_EQ(f.paneText(kPaneVid), QStringLiteral("Vid:0000"));
+}
+
+TEST(MainFrame, ColoursAndFontComeFromTheSettings)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open(fixtureIni("hexcol=65280\nhlcol=255\n[font]\nlfHeight=-20\nlfFaceName=DejaVu Sans Mono\n"));
+    hexedit::CHexEditBase& e = *f.editor();
+    EXPECT_EQ(e.hexTextColour(), 0x00FF00u);
+    EXPECT_EQ(e.markTextColour(), 0x0000FFu);
+    EXPECT_EQ(e.GetEditorFont().pixelSize(), 20);
+    EXPECT_EQ(e.GetEditorFont().family(), QStringLiteral("DejaVu Sans Mono"));
+    // The editor is set up as the frame wants it: address, ASCII, fitted rows.
+    EXPECT_GT(e.layout().addrWidth, 0);
+    EXPECT_GT(e.layout().asciiWidth, 0);
+    EXPECT_EQ(e.layout().addrWidth, 6 * e.layout().charWidth + 5);
+    EXPECT_EQ(e.objectName(), QStringLiteral("59648"));
 }
 
 TEST(MainFrame, UnknownLastModuleShowsTheFirstAndRecordsIt)
