@@ -13,6 +13,9 @@ constexpr std::size_t kMaxStrips = 16; // colour pairs in use at once are few
 
 void CellAtlas::reset(const QFont& font, int charWidth, int lineHeight, qreal pixelRatio)
 {
+    if (m_raw.isValid() && font == m_font && charWidth == m_charWidth && lineHeight == m_lineHeight &&
+        pixelRatio == m_ratio)
+        return; // the strips drawn so far still fit
     m_strips.clear();
     m_font = font;
     m_raw = QRawFont::fromFont(font);

@@ -1,77 +1,28 @@
 // Painting: one pass over the rows in view into the widget's back buffer
 // (Qt double-buffers every widget and flushes it in one block), so a device
-// operation writing byte after byte does not flicker. Hex and ASCII cells
-// are copied from pre-drawn strips; the address column is drawn as glyphs.
+// operation writing byte after byte does not flicker. Every character cell
+// is copied from a pre-drawn strip.
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/qt_convert.h"
 
 #include "quorvel/hexedit/cell_atlas.h"
 
-#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 
 namespace quorvel::hexedit {
 
 namespace {
-
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// A row's characters as glyphs placed on the character grid: one glyph run
-// per run of equal colour, with no text shaping per row and every digit
-// exactly at its column whatever the font's advance.
-class GlyphRow {
-public:
-    GlyphRow(const QRawFont& font, const std::array<quint32, 128>& glyphs, int charWidth, const QFont& style)
-        : m_glyphs(glyphs), m_charWidth(charWidth)
-    {
-        m_run.setRawFont(font);
-        m_run.setUnderline(style.underline());
-        m_run.setStrikeOut(style.strikeOut());
-        m_indexes.reserve(3 * kMaxRowBytes);
-        m_positions.reserve(3 * kMaxRowBytes);
-    }
-
-    // Characters [from, from + count) of text, drawn with the first at x.
-    void draw(QPainter& p, int x, int baseline, const char* text, std::uint32_t count)
-    {
-        m_indexes.clear();
-        m_positions.clear();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (text[i] == ' ') continue;
-            m_indexes.push_back(m_glyphs[std::uint8_t(text[i]) & 0x7F]);
-            m_positions.push_back(QPointF(qreal(int(i) * m_charWidth), 0));
-        }
-        if (m_indexes.isEmpty()) return;
-        m_run.setGlyphIndexes(m_indexes);
-        m_run.setPositions(m_positions);
-        p.drawGlyphRun(QPointF(x, baseline), m_run);
-    }
-
-private:
-    const std::array<quint32, 128>& m_glyphs;
-    int m_charWidth;
-    QGlyphRun m_run;
-    QList<quint32> m_indexes;
-    QList<QPointF> m_positions;
-};
-
 } // namespace
 
-void CHexEditBase::prepareGlyphs()
+void CHexEditBase::prepareCells()
 {
-    m_rawFont = QRawFont::fromFont(m_font);
-    QString all;
-    for (int c = 0; c < 128; ++c) all += QChar(c >= 0x20 && c <= 0x7E ? c : '.');
-    const QList<quint32> indexes = m_rawFont.glyphIndexesForString(all);
-    m_glyphs.fill(0);
-    for (int c = 0; c < 128 && c < indexes.size(); ++c) m_glyphs[std::size_t(c)] = indexes[c];
-    m_ascent = QFontMetrics(m_font).ascent();
     const QFontMetrics fm(m_font);
     m_cells.reset(m_font, fm.horizontalAdvance(QLatin1Char('0')), fm.height(), viewport()->devicePixelRatioF());
+    m_cellsReady = true;
 }
 
 void CHexEditBase::paintEvent(QPaintEvent*)
@@ -80,7 +31,7 @@ void CHexEditBase::paintEvent(QPaintEvent*)
     QPainter p(viewport());
     p.setFont(m_font);
     if (m_layoutDirty) RecalcLayout();
-    if (!m_rawFont.isValid()) prepareGlyphs();
+    if (!m_cellsReady) prepareCells();
 
     p.fillRect(viewport()->rect(), colorFromRef(m_windowBack));
     const PixelRect& d = m_layout.dataRect;
@@ -110,16 +61,16 @@ void CHexEditBase::paintAddressColumn(QPainter& p, std::uint32_t firstByte, std:
     const PixelRect& d = m_layout.dataRect;
     const int cw = m_layout.charWidth, lh = m_layout.lineHeight;
     const int x = d.left + m_layout.addrX - int(m_layout.scrollX);
-    p.fillRect(QRect(x, d.top, int(m_addressDigits) * cw, d.height()), colorFromRef(m_addrBack));
-    p.setPen(colorFromRef(m_addrText));
+    const QColor back = colorFromRef(m_addrBack);
+    p.fillRect(QRect(x, d.top, int(m_addressDigits) * cw, d.height()), back);
+    using K = CellAtlas::Kind;
+    const QImage strip = m_cells.strip(K::Ascii, colorFromRef(m_addrText).rgb(), back.rgb(), back.rgb());
     const int digits = int(std::min<std::uint32_t>(m_addressDigits, 31));
-    GlyphRow glyphs(m_rawFont, m_glyphs, cw, m_font);
-    char text[32];
     int y = d.top;
     for (std::uint64_t row = firstByte; row <= lastFirst; row += m_layout.rowBytes, y += lh) {
         std::uint64_t v = row;
-        for (int i = digits - 1; i >= 0; --i, v >>= 4) text[i] = kHexDigits[v & 0xF];
-        glyphs.draw(p, x, y + m_ascent, text, std::uint32_t(digits));
+        for (int i = digits - 1; i >= 0; --i, v >>= 4)
+            p.drawImage(QPoint(x + i * cw, y), strip, m_cells.source(K::Ascii, std::uint8_t(kHexDigits[v & 0xF])));
     }
 }
 

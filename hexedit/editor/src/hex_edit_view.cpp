@@ -31,7 +31,7 @@ void CHexEditBase::RecalcLayout()
     in.scrollX = m_layout.scrollX;
     m_layout = computeHexLayout(in);
 
-    prepareGlyphs();
+    prepareCells();
     scheduleScrollBarUpdate();
 }
 

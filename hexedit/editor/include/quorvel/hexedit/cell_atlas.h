@@ -19,7 +19,7 @@ class CellAtlas {
 public:
     enum class Kind { HexPair, Ascii };
 
-    // Drops every strip (a new font or character size).
+    // Drops every strip when the font, the character size or the pixel ratio changed.
     void reset(const QFont& font, int charWidth, int lineHeight, qreal pixelRatio);
 
     // The strip for this kind and colours. topLine: the colour of the cell's

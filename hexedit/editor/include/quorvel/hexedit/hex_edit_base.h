@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QFont>
 #include <QMenu>
-#include <QRawFont>
 #include <QString>
 
 #include <array>
@@ -138,7 +137,7 @@ private:
     void paintAddressColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
     void paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
     void paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
-    void prepareGlyphs(); // glyphs of the characters the editor draws, from m_font
+    void prepareCells(); // the character cells the editor draws, from m_font
 
     std::uint32_t m_style = 0;
     HexLayout m_layout;
@@ -175,10 +174,8 @@ private:
     QColor m_selText, m_selBack, m_selTextFocus, m_selBackFocus;
     QString m_copyText = QStringLiteral("Copy"), m_pasteText = QStringLiteral("Paste");
     QFont m_font;
-    QRawFont m_rawFont;
     CellAtlas m_cells;
-    std::array<quint32, 128> m_glyphs{};
-    int m_ascent = 0;
+    bool m_cellsReady = false;
 };
 
 } // namespace quorvel::hexedit
