@@ -1,9 +1,12 @@
 // Reading and writing image files: the size limits, the temporary file and
 // the rename, and the one-line messages.
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,34 +99,37 @@ LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode))
         return loadError("Can't open file: " + baseName(path));
 
+    // What has been read so far; no seeking, so that pipes work too.
+    std::string content;
     if (!format) format = formatFromName(path);
     if (!format) {
-        std::string head;
-        if (!readUpTo(fd.get(), 4096, head)) return loadError("Can't open file: " + baseName(path));
-        format = formatFromContents(head);
-        if (::lseek(fd.get(), 0, SEEK_SET) != 0) return loadError("Can't open file: " + baseName(path));
+        if (!readUpTo(fd.get(), 4096, content)) return loadError("Can't open file: " + baseName(path));
+        format = formatFromContents(content);
     }
-
-    std::string content;
-    if (*format == ImageFormat::Raw) {
-        // The first chipSize bytes; a longer file is cut, a shorter one refused.
-        if (!readUpTo(fd.get(), chipSize, content) || content.size() < chipSize)
-            return loadError("Error reading " + std::to_string(chipSize) + " bytes");
-        LoadResult result;
-        result.ok = true;
-        result.format = ImageFormat::Raw;
-        result.bytes.assign(content.begin(), content.end());
-        result.dataBytes = chipSize;
-        return result;
-    }
-
-    if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxTextImageFile)
+    const bool raw = *format == ImageFormat::Raw;
+    if (!raw && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxTextImageFile)
         return loadError(baseName(path) + ": " + std::to_string(info.st_size) + " bytes is too large for a " +
                          std::string(formatName(*format)) + " image (at most " + std::to_string(kMaxTextImageFile) +
                          ")");
-    // One byte more than the limit tells a pipe or a growing file that is too large.
-    if (!readUpTo(fd.get(), kMaxTextImageFile + 1, content))
-        return loadError("Can't open file: " + baseName(path));
+    // Raw: the first chipSize bytes. Text: one byte more than the limit tells
+    // a pipe or a growing file that is too large.
+    const std::size_t limit = raw ? chipSize : std::size_t(kMaxTextImageFile) + 1;
+    if (content.size() < limit) {
+        std::string rest;
+        if (!readUpTo(fd.get(), limit - content.size(), rest)) return loadError("Can't open file: " + baseName(path));
+        content += rest;
+    }
+
+    if (raw) {
+        // A longer file is cut, a shorter one refused.
+        if (content.size() < chipSize) return loadError("Error reading " + std::to_string(chipSize) + " bytes");
+        LoadResult result;
+        result.ok = true;
+        result.format = ImageFormat::Raw;
+        result.bytes.assign(content.begin(), content.begin() + chipSize);
+        result.dataBytes = chipSize;
+        return result;
+    }
     if (content.size() > kMaxTextImageFile)
         return loadError(baseName(path) + ": too large for a " + std::string(formatName(*format)) + " image (at most " +
                          std::to_string(kMaxTextImageFile) + " bytes)");
@@ -134,47 +140,74 @@ LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8
     return result;
 }
 
-SaveResult checkSavable(const std::string& path) {
+// Where a save really goes: the target of a symbolic link (so that the link
+// survives the rename), else the path itself.
+std::string saveTarget(const std::string& path) {
+    char resolved[PATH_MAX];
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(path.c_str(), resolved))
+        return resolved;
+    return path;
+}
+
+// A device or a pipe is written as it is: a rename would replace the node.
+bool isSpecial(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+SaveResult checkSavable(const std::string& requested) {
+    const std::string path = saveTarget(requested);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return saveError(path, "it is a folder");
-        if (::access(path.c_str(), W_OK) != 0 && errno != EROFS) return saveError(path, std::strerror(errno));
+        if (S_ISDIR(info.st_mode)) return saveError(requested, "it is a folder");
+        if (::access(path.c_str(), W_OK) != 0) return saveError(requested, std::strerror(errno));
+        if (isSpecial(path)) return SaveResult{true, {}};
     }
     // The rename needs a new file in the same folder.
     const std::string folder = folderOf(path);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return saveError(path, folder + ": " + std::strerror(errno));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return saveError(requested, folder + ": " + std::strerror(errno));
     std::string probe = folder + "/." + baseName(path) + ".XXXXXX";
     Fd fd(::mkstemp(probe.data()));
-    if (fd.get() < 0) return saveError(path, folder + ": " + std::strerror(errno));
+    if (fd.get() < 0) return saveError(requested, folder + ": " + std::strerror(errno));
     ::unlink(probe.c_str());
     return SaveResult{true, {}};
 }
 
-SaveResult saveImage(const std::string& path, std::span<const std::uint8_t> bytes, ImageFormat format) {
+SaveResult saveImage(const std::string& requested, std::span<const std::uint8_t> bytes, ImageFormat format) {
     std::string text;
     if (format == ImageFormat::IntelHex) text = writeIntelHex(bytes);
     if (format == ImageFormat::SRecord) text = writeSRecord(bytes);
     const char* data = format == ImageFormat::Raw ? reinterpret_cast<const char*>(bytes.data()) : text.data();
     const std::size_t size = format == ImageFormat::Raw ? bytes.size() : text.size();
+    const std::string writeError = "Error writing " + std::to_string(size) + " bytes";
 
+    const std::string path = saveTarget(requested);
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return saveError(path, "it is a folder");
-    const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : newFileMode();
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return saveError(requested, "it is a folder");
+    if (exists && !S_ISREG(info.st_mode)) {
+        Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0) return saveError(requested, std::strerror(errno));
+        if (!writeAll(fd.get(), data, size)) return saveError(requested, writeError + " (" + std::strerror(errno) + ")");
+        return SaveResult{true, {}};
+    }
+    const mode_t mode = exists ? (info.st_mode & 07777) : newFileMode();
 
     std::string temp = folderOf(path) + "/." + baseName(path) + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0) return saveError(path, std::strerror(errno));
+    if (fd.get() < 0) return saveError(requested, std::strerror(errno));
     const bool written = writeAll(fd.get(), data, size) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
     const int saved = errno;
     const bool closed = ::close(fd.release()) == 0;
     if (!written || !closed) {
         ::unlink(temp.c_str());
-        return saveError(path, "Error writing " + std::to_string(size) + " bytes (" + std::strerror(saved) + ")");
+        return saveError(requested, writeError + " (" + std::strerror(saved) + ")");
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temp.c_str());
-        return saveError(path, std::strerror(renameError));
+        return saveError(requested, std::strerror(renameError));
     }
     return SaveResult{true, {}};
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "format_test_helpers.h"
 #include "quorvel/hexedit/image_formats.h"
 #include "temp_folder.h"
@@ -122,6 +124,38 @@ TEST(ImageFormatsRoundTrip, SaveReplacesWholeKeepsModeAndLeavesNoTemporaryFile) 
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
     EXPECT_EQ(files, 1u);
+}
+
+TEST(ImageFormatsRoundTrip, LinksKeepPointingAtTheirTargetAndDevicesAreWrittenInPlace) {
+    TempFolder folder;
+    const auto image = patternImage(32);
+    const std::string target = folder.write("real/target.bin", "old");
+    std::filesystem::create_symlink(target, folder.file("link.bin"));
+    ASSERT_TRUE(checkSavable(folder.file("link.bin")).ok);
+    ASSERT_TRUE(saveImage(folder.file("link.bin"), image, ImageFormat::Raw).ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.bin")));
+    EXPECT_EQ(folder.read("real/target.bin"), std::string(image.begin(), image.end()));
+
+    EXPECT_TRUE(checkSavable("/dev/null").ok);
+    EXPECT_TRUE(saveImage("/dev/null", image, ImageFormat::IntelHex).ok);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(ImageFormatsRoundTrip, APipeIsReadWithoutSeekingAndItsFormatFromItsContents) {
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto image = patternImage(5000);
+    const std::string text = writeSRecord(image);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << text;
+    });
+    const LoadResult loaded = loadImage(fifo, 5000, 0xFF);
+    writer.join();
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.format, ImageFormat::SRecord);
+    EXPECT_EQ(loaded.bytes, image);
 }
 
 TEST(ImageFormatsRoundTrip, UnwritableTargetsAreFoundBeforeAndLeaveTheOldFile) {

@@ -48,8 +48,8 @@ struct LoadResult {
     std::uint32_t dataBytes = 0;      // bytes the file gave (text formats; raw: chipSize)
 };
 
-// Reads an image of chipSize bytes. format: nullopt = from the name, else the
-// contents. Raw: the first chipSize bytes ("Error reading %i bytes" when the
+// Reads an image of chipSize bytes (pipes too: nothing seeks). format:
+// nullopt = from the name, else the contents. Raw: the first chipSize bytes ("Error reading %i bytes" when the
 // file is shorter, a longer file is cut). Text formats: gaps are emptyByte;
 // data beyond the chip, bad checksums, odd lengths, unknown record types and
 // addresses past 4 GiB are refused with the line number.
@@ -72,7 +72,9 @@ struct SaveResult {
 };
 
 // Writes the image through a temporary file in the same folder that replaces
-// path only once every byte is on disk. An existing file keeps its mode.
+// path only once every byte is on disk. An existing file keeps its mode; a
+// symbolic link keeps pointing at its target, which gets the new contents; a
+// device or pipe is written in place. Message: "Can't write <name>: <why>".
 SaveResult saveImage(const std::string& path, std::span<const std::uint8_t> bytes, ImageFormat format);
 
 // Whether saveImage(path, ...) can create or replace the file, found out
