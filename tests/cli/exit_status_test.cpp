@@ -81,6 +81,22 @@ TEST(CliExitStatus, WithoutAnIniOrTerminalNothingHappensWithoutConsent) {
     EXPECT_EQ(cli.run({"verify", "zero.bin"}).status, 0);
 }
 
+TEST(CliExitStatus, ABoardThatFailsTheDriverTestRunsNothingButTheBoardTest) {
+    CliFolder cli("27C64", true);
+    ASSERT_EQ(cli.init().status, 0);
+    cli.folder().write("quorvel.ini", cli.folder().read("quorvel.ini") + "attached=0\n");  // no board on the port
+    for (const char* command : {"blank", "id"}) {
+        const CliResult r = cli.run({command});
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_TRUE(hasLine(r.err, "quorvel: Hardware error: FF")) << r.err;
+        EXPECT_NE(r.err.find("the board did not pass the driver's test; nothing done"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Blank Checking"), std::string::npos) << r.err;
+    }
+    const CliResult test = cli.run({"-m", "TEST", "-c", "Walking one", "test"});
+    EXPECT_EQ(test.status, 0) << test.err;
+    EXPECT_NE(test.err.find("Testing ..."), std::string::npos) << test.err;
+}
+
 TEST(CliExitStatus, TheIniIsWrittenOnlyWithSave) {
     CliFolder cli("27C64", true);
     ASSERT_EQ(cli.init().status, 0);

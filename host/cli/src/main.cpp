@@ -78,7 +78,7 @@ int run(Options& options) {
         reportError("no " + iniPath + " (quorvel-cli init writes one; init --virtual 27C256 for the virtual board)");
         return kExitUsage;
     }
-    Session session(options, folder, iniPath, progress);
+    Session session(options, folder, iniPath, progress, messages);
     if (options.command == "modules") return listModules(session);
     if (options.command == "chips") return listChips(session);
     if (options.command == "convert") return convertImage(session, haveIni);

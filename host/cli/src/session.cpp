@@ -33,8 +33,9 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 std::string voltsText(unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
 
-Session::Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress)
-    : m_options(options), m_host(std::make_unique<host::Host>(std::move(folder))) {
+Session::Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress,
+                 const TerminalMessages& messages)
+    : m_options(options), m_messages(messages), m_host(std::make_unique<host::Host>(std::move(folder))) {
     if (iniPath != m_host->iniPath()) m_host->profile().setPath(std::move(iniPath));
     m_host->setImageOwner(&m_image);
     m_host->setProgressUi(&progress);
@@ -70,7 +71,15 @@ int Session::start() {
     if (int status = readSettings(); status != kExitOk) return status;
     m_host->settings().lastmodule = moduleName();
     // Driver, then module: the start-up order, with this run's module.
+    const std::size_t before = m_messages.shown().size();
     if (!m_host->bindDriver()) return kExitUsage;
+    for (std::size_t i = before; i < m_messages.shown().size(); ++i) {
+        if (m_messages.shown()[i].rfind("Hardware error: ", 0) == 0 && m_options.command != "test") {
+            reportError("the board did not pass the driver's test; nothing done (quorvel-cli test -m TEST "
+                        "exercises it)");
+            return kExitUsage;
+        }
+    }
     if (!m_host->bindModule(m_host->settings().lastmodule)) return kExitUsage;
     if (int status = selectChip(); status != kExitOk) return status;
     return applyOverrides();

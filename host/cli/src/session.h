@@ -9,6 +9,7 @@
 #include "arguments.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/image_buffer.h"
+#include "terminal_messages.h"
 #include "terminal_progress.h"
 
 namespace quorvel::cli {
@@ -16,7 +17,8 @@ namespace quorvel::cli {
 class Session {
 public:
     // folder: the working folder (the ini's folder); iniPath: the settings file.
-    Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress);
+    Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress,
+            const TerminalMessages& messages);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -30,7 +32,10 @@ public:
     int loadChipList();
 
     // Everything a chip command needs: settings, driver, module, chip and the
-    // overrides of the command line. kExitOk or kExitUsage.
+    // overrides of the command line. kExitOk or kExitUsage. A board that
+    // failed the driver's test ("Hardware error: %02X") ends it too, unless
+    // the command is test: a blank check or a read of a port that reads FF
+    // everywhere would look like success.
     int start();
 
     // --save: the module, the chip and the option flags into the ini file.
@@ -46,6 +51,7 @@ private:
     int applyOverrides();
 
     const Options& m_options;
+    const TerminalMessages& m_messages;
     host::ImageBuffer m_image;
     std::unique_ptr<host::Host> m_host;
     const host::ChipEntry* m_chip = nullptr;

@@ -64,6 +64,7 @@ std::string terminalText(std::string_view text) {
 
 int TerminalMessages::show(std::string_view text, unsigned flags) {
     if (m_hook) m_hook(m_hookContext);
+    m_shown.emplace_back(text);
     std::fprintf(m_output, "quorvel: %s\n", terminalText(text).c_str());
     const ButtonSet buttons = buttonSet(flags);
     if (!buttons.prompt) {

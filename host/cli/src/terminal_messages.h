@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "quorvel/platform/message_box.h"
 
@@ -19,6 +20,10 @@ public:
 
     int show(std::string_view text, unsigned flags) override;
 
+    // Every text shown so far, in order (the CLI looks for the host's
+    // "Hardware error: %02X").
+    const std::vector<std::string>& shown() const { return m_shown; }
+
     // Called before a message, so that a progress bar can end its line first.
     void setBeforeMessage(void (*hook)(void*), void* context) {
         m_hook = hook;
@@ -26,6 +31,7 @@ public:
     }
 
 private:
+    std::vector<std::string> m_shown;
     bool m_yes;
     bool m_interactive;
     std::FILE* m_input;
