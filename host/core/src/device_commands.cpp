@@ -1,6 +1,7 @@
 #include "quorvel/host/device_commands.h"
 
 #include "quorvel/host/host.h"
+#include "quorvel/host/realtime.h"
 #include "quorvel/host/services.h"
 #include "quorvel/platform/message_box.h"
 
@@ -66,7 +67,11 @@ int runDeviceCommand(Host& host, int code, StatusSink& status) {
         return kCommandDeclined;
 
     if (command->statusText) status.setStatus(command->statusText);
-    const std::optional<int> result = host.callModule(static_cast<std::uint16_t>(code));
+    std::optional<int> result;
+    {
+        const RealtimeCommand realtime(host.profile().getInt(kRealtimeSection, kRealtimeKey, 0) != 0);
+        result = host.callModule(static_cast<std::uint16_t>(code));
+    }
     if (!result) return kCommandRefused;
     report(command->report, *result, host.cb());
     // A window the module left open would keep the main window disabled.
