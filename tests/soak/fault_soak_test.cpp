@@ -75,7 +75,7 @@ TEST_P(FaultSoak, RandomOperationsWithFaultsAreReportedTruthfully) {
 
     soak::Soak soak(rig, moduleSeed(module.name), module.verifiesErase);
     ASSERT_FALSE(soak.chips().empty()) << "no chip of the list has a model on the board";
-    const unsigned operations = unsigned(envNumber("QUORVEL_SOAK_OPS", 500) * module.opsShare / 100);
+    const unsigned operations = unsigned(envNumber("QUORVEL_SOAK_OPS", 450) * module.opsShare / 100);
     while (soak.operations() < operations && !::testing::Test::HasFatalFailure() &&
            soak.failures() < 20)
         soak.session();

@@ -1,0 +1,95 @@
+// Read and write of the largest chip of each module on the virtual board,
+// against the floor a real board would need: the module's own waits plus
+// 1 us per port register access. The virtual clock makes the waits free, so
+// the wall time of a command is what the software adds (module, host
+// services, driver, virtual board and chip model); on a real board the
+// board and chip part of it is replaced by the port's own 1 us accesses.
+#include "module_rig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+#include "counting_port.h"
+
+namespace {
+
+using namespace quorvel;
+
+struct LargestChip {
+    const char* module;
+    const char* chip;
+};
+
+// The largest part of each chip list that the virtual board models.
+const LargestChip kChips[] = {
+    {"uveprom", "27C080"},   {"eraseprom", "W27C040"}, {"jedecflash", "Am29F040B"},
+    {"flashvpp", "28F020"},  {"mcuprog", "AT89C51RC"},
+};
+
+std::uint64_t g_askedUs = 0;
+QvDelayFn g_delay = nullptr;
+void countingDelay(std::uint32_t us) {
+    g_askedUs += us;
+    g_delay(us);
+}
+
+void runCommand(benchmark::State& state, const LargestChip& target, int code) {
+    auto port = std::make_shared<bench::CountingPort>();
+    testing::RigSetup setup; // no module yet: the board is set up in code first
+    testing::ModuleRig rig(setup);
+    platform::installPortBackend(port);
+    sim::board().setStoreFolder("");
+    if (!sim::board().insertPart(target.chip) || !rig.bindModule(target.module) || !rig.selectChip(target.chip)) {
+        platform::releasePortBackend();
+        state.SkipWithError("rig did not start");
+        return;
+    }
+    std::mt19937 random(1);
+    std::vector<std::uint8_t> image(rig.cb().size);
+    for (auto& b : image) b = std::uint8_t(random());
+    rig.image().setData(image);
+    rig.cb().forcewr = 1; // every byte programmed
+    rig.cb().checkwr = 1;
+    g_delay = rig.cb().delay;
+    rig.cb().delay = countingDelay;
+
+    double softwareS = 0;
+    int result = 0;
+    for (auto _ : state) {
+        g_askedUs = 0;
+        port->accesses = 0;
+        const auto start = std::chrono::steady_clock::now();
+        result = rig.run(code);
+        softwareS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    rig.cb().delay = g_delay;
+    platform::releasePortBackend();
+    if (result != 0) state.SkipWithError("the command failed");
+    const double waitsS = double(g_askedUs) / 1e6;
+    const double floorS = waitsS + double(port->accesses) * 1e-6;
+    state.counters["bytes"] = double(rig.cb().size);
+    state.counters["waits_s"] = waitsS;
+    state.counters["accesses"] = double(port->accesses);
+    state.counters["floor_s"] = floorS;
+    state.counters["software_s"] = softwareS;
+    state.counters["virtual_board_s"] = waitsS + softwareS;
+    state.counters["software_pct_of_floor"] = 100.0 * softwareS / floorS;
+    state.SetLabel(std::string(target.module) + " " + target.chip);
+}
+
+const bool registered = [] {
+    for (const LargestChip& chip : kChips) {
+        benchmark::RegisterBenchmark((std::string("BM_Read/") + chip.module).c_str(),
+                                     [chip](benchmark::State& s) { runCommand(s, chip, QV_CMD_READ); })
+            ->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Write/") + chip.module).c_str(),
+                                     [chip](benchmark::State& s) { runCommand(s, chip, QV_CMD_WRITE); })
+            ->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace

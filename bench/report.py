@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Turns the benchmarks' JSON output (one file per benchmark executable, in
+the folder given) into the one table bench/run prints: each row a figure, its
+target or reference, and whether it meets it."""
+import json
+import os
+import sys
+
+
+def load(folder):
+    runs = {}
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(folder, name)) as f:
+            try:
+                data = json.load(f)
+            except json.JSONDecodeError:
+                continue
+        for b in data.get("benchmarks", []):
+            runs[b["name"]] = b
+    return runs
+
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def time_ms(b, key="real_time"):
+    return b[key] * UNIT_NS[b.get("time_unit", "ns")] / 1e6
+
+
+def fmt_ns(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.2f} us"
+    return f"{ns:.0f} ns"
+
+
+def main(folder):
+    runs = load(folder)
+    rows = []  # (area, figure, target, ok or None)
+
+    def get(name):
+        b = runs.get(name)
+        if b is None or b.get("error_occurred"):
+            return None
+        return b
+
+    def missing(area, what):
+        rows.append((area, f"{what}: not measured", "", None))
+
+    # bdport through the real drivers into the virtual board.
+    for bench, what in [("BM_ReadLoopEmptySocket", "read loop, empty socket"),
+                        ("BM_MixedEmptySocket", "every kind of command, empty socket"),
+                        ("BM_ReadLoop27C256", "read loop, 27C256 in the socket"),
+                        ("BM_ReadLoop27C256VirtualClock", "read loop, 27C256, virtual clock")]:
+        for index, driver in enumerate(["portlatch", "portlatchb"]):
+            b = get(f"{bench}/{index}")
+            if not b:
+                missing("bdport", f"{what} ({driver})")
+                continue
+            rate = b["items_per_second"] / 1e6
+            rows.append(("bdport", f"{what} ({driver}): {rate:.1f} M/s, {1e3 / rate:.0f} ns a command",
+                         ">= 20 M/s (a real port: ~1 us a register access, 3-4 accesses a command)", rate >= 20))
+
+    # delay accuracy.
+    for realtime in (0, 1):
+        for loaded in (0, 1):
+            if realtime and not loaded:
+                continue
+            for us in (1, 10, 100, 1000):
+                b = get(f"BM_DelayOvershoot/us:{us}/loaded:{loaded}/realtime:{realtime}/iterations:1")
+                mode = ("other cores busy" if loaded else "idle") + (", real-time setting" if realtime else "")
+                if not b:
+                    missing("delay", f"{us} us, {mode}")
+                    continue
+                allowed = us + 1000  # the +1 tick a microsecond, plus 1 us
+                rows.append(("delay", f"{us:>4} us, {mode}: overshoot median {fmt_ns(b['median_ns'])}, "
+                             f"p99 {fmt_ns(b['p99_ns'])}",
+                             f"p99 <= {fmt_ns(allowed)} (1 tick/us by design + 1 us)", b["p99_ns"] <= allowed))
+
+    # The largest chip of each module against the hardware floor.
+    for module in ("uveprom", "eraseprom", "jedecflash", "flashvpp", "mcuprog"):
+        for op in ("Read", "Write"):
+            b = get(f"BM_{op}/{module}/iterations:1")
+            if not b:
+                missing("chips", f"{op.lower()} {module}")
+                continue
+            rows.append(("chips", f"{op.lower()} {b.get('label', module)} ({b['bytes'] / 1024:.0f} KB): "
+                         f"software {b['software_s']:.2f} s + waits {b['waits_s']:.2f} s on the virtual board; "
+                         f"floor {b['floor_s']:.2f} s ({b['accesses'] / 1e6:.1f} M accesses); "
+                         f"software adds {b['software_pct_of_floor']:.1f}% of the floor",
+                         "software <= 10% of the floor", b["software_pct_of_floor"] <= 10))
+    b = get("BM_Write27C256/iterations:3/real_time")
+    if b:
+        rows.append(("chips", f"write 27C256 with the real delay: {b['total_s']:.2f} s against waits of "
+                     f"{b['waits_s']:.2f} s, overhead {b['overhead_pct']:.1f}%", "overhead < 5%",
+                     b["overhead_pct"] < 5))
+    else:
+        missing("chips", "write 27C256 with the real delay")
+    b = get("BM_WriteAm29F040B/iterations:2/real_time")
+    if b:
+        rows.append(("chips", f"write Am29F040B with the real delay: {b['total_s']:.2f} s, chip busy "
+                     f"{b['chip_busy_s']:.2f} s, software {b['software_pct']:.1f}% of the total",
+                     "software < 10% of the total", b["software_pct"] < 10))
+    else:
+        missing("chips", "write Am29F040B with the real delay")
+
+    # Pulse widths the chip sees.
+    for loaded, realtime, mode in ((0, 0, "idle"), (1, 0, "other cores busy"),
+                                   (0, 1, "idle, real-time setting"), (1, 1, "other cores busy, real-time setting")):
+        b = get(f"BM_PulseWidths27C256/loaded:{loaded}/realtime:{realtime}/iterations:1")
+        if not b:
+            missing("pulses", mode)
+            continue
+        note = "" if b.get("label") in ("normal", "real-time") else f" ({b.get('label')})"
+        rows.append(("pulses", f"27C256 {b['asked_us']:.0f} us pulses, {mode}{note}: median +{b['median_excess_pct']:.1f}%,"
+                     f" p99 +{b['p99_excess_pct']:.1f}%, longest +{b['max_excess_pct']:.0f}% ({b['pulses']:.0f} pulses)",
+                     "p99 <= +10%", b["p99_excess_pct"] <= 10))
+
+    # Editor painting, chip lists, start-up.
+    small, large = get("BM_Paint1KB"), get("BM_Paint1MB")
+    if small and large:
+        rows.append(("editor", f"paint 1920x1200, 1 KB image: {time_ms(small):.2f} ms", "<= 5 ms", time_ms(small) <= 5))
+        ratio = time_ms(large) / time_ms(small)
+        rows.append(("editor", f"paint 1920x1200, 1 MB image: {time_ms(large):.2f} ms ({ratio:.2f}x the 1 KB image)",
+                     "<= 5 ms and <= 1.5x", time_ms(large) <= 5 and ratio <= 1.5))
+    else:
+        missing("editor", "painting")
+    b = get("BM_Paint1MBEveryThirdMarked")
+    if b:
+        rows.append(("editor", f"paint 1 MB image, every third byte marked: {time_ms(b):.2f} ms", "<= 5 ms",
+                     time_ms(b) <= 5))
+    b = get("BM_LoadChipList10000")
+    if b:
+        rows.append(("chip list", f"load a chip list of 10,000 chips: {time_ms(b):.2f} ms", "< 20 ms", time_ms(b) < 20))
+    else:
+        missing("chip list", "10,000 chips")
+    b = get("BM_StartupToFirstPaint/iterations:10")
+    if b:
+        rows.append(("program", f"start-up to the first painted window: {time_ms(b):.0f} ms", "<= 500 ms",
+                     time_ms(b) <= 500))
+    else:
+        missing("program", "start-up to first paint")
+    b = get("BM_Read512KBChip/iterations:5")
+    if b:
+        rows.append(("program", f"read a 512 KB chip into the editor (virtual clock): {time_ms(b):.0f} ms",
+                     "<= 500 ms beyond the module's waits", time_ms(b) <= 500))
+
+    # Digests against the well-known libraries.
+    ours, zlib = get("BM_Crc32_Ours"), get("BM_Crc32_Zlib")
+    if ours and zlib:
+        mbs = ours["bytes_per_second"] / 1e6
+        rows.append(("digests", f"CRC32 over 1 MB: ours {mbs:.0f} MB/s, zlib {zlib['bytes_per_second'] / 1e6:.0f} MB/s "
+                     f"({ours['bytes_per_second'] / zlib['bytes_per_second']:.2f}x)", ">= 400 MB/s", mbs >= 400))
+    else:
+        missing("digests", "CRC32")
+    ours, ssl = get("BM_Md5_Ours"), get("BM_Md5_OpenSsl")
+    if ours and ssl:
+        ratio = ours["bytes_per_second"] / ssl["bytes_per_second"]
+        rows.append(("digests", f"MD5 over 1 MB: ours {ours['bytes_per_second'] / 1e6:.0f} MB/s, OpenSSL "
+                     f"{ssl['bytes_per_second'] / 1e6:.0f} MB/s ({ratio:.2f}x)", ">= 0.7x OpenSSL", ratio >= 0.7))
+    else:
+        missing("digests", "MD5")
+
+    width = max(len(r[1]) for r in rows)
+    twidth = max(len(r[2]) for r in rows)
+    print(f"{'area':<10} {'figure':<{width}}  {'target / reference':<{twidth}}  result")
+    print("-" * (10 + width + twidth + 14))
+    misses = 0
+    for area, figure, target, ok in rows:
+        verdict = "meets" if ok else ("--" if ok is None else "MISSES")
+        misses += ok is False
+        print(f"{area:<10} {figure:<{width}}  {target:<{twidth}}  {verdict}")
+    print(f"\n{len(rows)} rows, {misses} miss their target")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
