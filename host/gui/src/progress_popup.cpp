@@ -234,8 +234,10 @@ void CProgressPopup::destroyWindow()
 void CProgressPopup::Close()
 {
     if (m_persist && m_window && m_profile) {
+        m_profile->beginBatch(); // both keys in one rewrite of the file
         m_profile->writeInt("Settings", "X", m_window->x());
         m_profile->writeInt("Settings", "Y", m_window->y());
+        m_profile->commitBatch();
     }
     if (m_modal) {
         m_modal = false;
