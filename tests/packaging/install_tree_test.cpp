@@ -60,8 +60,10 @@ TEST_F(InstallTree, EveryFileInItsUsualPlaceAndNothingElse) {
         for (const std::string& name : namesIn(stage + folder)) expected.insert(plugins + "/" + name);
     for (const std::string& name : namesIn(stage + "/lib"))
         if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) expected.insert(plugins + "/lib/" + name);
-    expected.insert(std::string(QUORVEL_DATADIR) + "/applications/quorvel.desktop");
-    expected.insert(std::string(QUORVEL_DATADIR) + "/icons/hicolor/scalable/apps/quorvel.svg");
+    if (QUORVEL_WITH_PROGRAM) {  // the desktop entry starts the program
+        expected.insert(std::string(QUORVEL_DATADIR) + "/applications/quorvel.desktop");
+        expected.insert(std::string(QUORVEL_DATADIR) + "/icons/hicolor/scalable/apps/quorvel.svg");
+    }
     expected.insert(std::string(QUORVEL_DOCDIR) + "/README.md");
     for (const char* piece : {"/portlatch.so", "/portlatchb.so", "/uveprom.so", "/UVEPROM.cfg", "/lib/libquorvel_platform.so",
                               "/lib/libquorvel_sim.so"})
@@ -71,6 +73,7 @@ TEST_F(InstallTree, EveryFileInItsUsualPlaceAndNothingElse) {
 
 TEST_F(InstallTree, DesktopEntryStartsTheProgramInItsOwnFolderWithTheIcon) {
     ASSERT_EQ(s_install.status, 0);
+    if (!QUORVEL_WITH_PROGRAM) GTEST_SKIP() << "built without the program";
     std::ifstream desktop(prefix() + "/" QUORVEL_DATADIR "/applications/quorvel.desktop");
     const std::string entry((std::istreambuf_iterator<char>(desktop)), {});
     for (const char* line : {"[Desktop Entry]", "Type=Application", "Name=Quorvel", "Exec=quorvel-start", "Icon=quorvel",

@@ -60,6 +60,9 @@ int run(Options& options) {
             reportError("--ini " + options.ini + ": cannot enter " + folder);
             return kExitUsage;
         }
+        if (iniPath.substr(slash + 1) != "quorvel.ini" && options.command != "init" && !options.quiet)
+            reportError("note: the driver reads [port] and [board] from " + folder + "/quorvel.ini, not from " +
+                        options.ini);
     }
 
     const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
