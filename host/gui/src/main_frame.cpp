@@ -14,6 +14,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/qt_convert.h"
 #include "quorvel/host/host.h"
+#include "quorvel/host/options_dialogs.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/resources/tables.h"
 
@@ -309,7 +310,7 @@ QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
 
 QString CMainFrame::FormatVoltage(std::uint16_t tenths)
 {
-    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10 ? 5 : 0);
+    return QString::fromStdString(host::formatVoltage(tenths)); // the Device options dialog's rule
 }
 
 void CMainFrame::UpdateVoltagePanes()
