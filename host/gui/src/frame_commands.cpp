@@ -106,11 +106,8 @@ void CMainFrame::registerHandlers()
     // F2 beside "Save as ...", so that command saves as well.
     setCommandHandler(kIdFileSaveAsStandard, [this] { OnFileSaveAs(); });
     setCommandHandler(kIdAppExit, [this] { OnExit(); });
-    setCommandHandler(kIdViewToolbar, [this] {
-        const bool show = m_toolBar->isHidden();
-        m_toolBar->setVisible(show);
-        m_dialogBar->setVisible(show);
-    });
+    // Bar 59392 is the toolbar alone; the bar with the two lists stays.
+    setCommandHandler(kIdViewToolbar, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
     setCommandHandler(kIdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
 }
 

@@ -186,6 +186,8 @@ TEST(MainFrame, F2SavesAsAndTheViewCommandsToggleTheBars)
     f.runCommand(kIdViewStatusBar);
     EXPECT_FALSE(toolbar->isChecked());
     EXPECT_FALSE(status->isChecked());
+    EXPECT_TRUE(f.findChild<QToolBar*>(QString::number(kToolBarId))->isHidden());
+    EXPECT_FALSE(f.findChild<QToolBar*>(QString::number(kDialogBarId))->isHidden()); // the lists stay
     EXPECT_TRUE(f.statusBar()->isHidden());
     f.runCommand(kIdViewStatusBar);
     EXPECT_FALSE(f.statusBar()->isHidden());
