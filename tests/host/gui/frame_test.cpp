@@ -103,6 +103,19 @@ TEST(MainFrame, PickingAChipRebuildsTheImageAndResetsCaptionAndPanes)
     EXPECT_EQ(bed.host->cb().vcc, 50);
 }
 
+TEST(MainFrame, FocusGivenToTheFrameGoesToTheEditor)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    f.moduleCombo()->setFocus();
+    FrameBed::settle();
+    f.setFocus();
+    FrameBed::settle();
+    EXPECT_TRUE(bed.editor().hasFocus());
+}
+
 TEST(MainFrame, AddressMessageShowsInItsPane)
 {
     FrameBed bed;
