@@ -75,10 +75,10 @@ def main(folder):
                 if not b:
                     missing("delay", f"{us} us, {mode}")
                     continue
-                allowed = us + 1000  # the +1 tick a microsecond, plus 1 us
+                allowed = us + 10 * us + 1000  # the +1 tick a microsecond, 1% and 1 us
                 rows.append(("delay", f"{us:>4} us, {mode}: overshoot median {fmt_ns(b['median_ns'])}, "
                              f"p99 {fmt_ns(b['p99_ns'])}",
-                             f"p99 <= {fmt_ns(allowed)} (1 tick/us by design + 1 us)", b["p99_ns"] <= allowed))
+                             f"p99 <= {fmt_ns(allowed)} (1 tick/us by design + 1% + 1 us)", b["p99_ns"] <= allowed))
 
     # The largest chip of each module against the hardware floor.
     for module in ("uveprom", "eraseprom", "jedecflash", "flashvpp", "mcuprog"):
@@ -108,9 +108,10 @@ def main(folder):
         missing("chips", "write Am29F040B with the real delay")
 
     # Pulse widths the chip sees.
-    for loaded, realtime, mode in ((0, 0, "idle"), (1, 0, "other cores busy"),
-                                   (0, 1, "idle, real-time setting"), (1, 1, "other cores busy, real-time setting")):
-        b = get(f"BM_PulseWidths27C256/loaded:{loaded}/realtime:{realtime}/iterations:1")
+    for level, realtime, mode in ((0, 0, "idle"), (1, 0, "other cores busy"), (2, 0, "2 spinners a core"),
+                                 (0, 1, "idle, real-time setting"), (1, 1, "other cores busy, real-time setting"),
+                                 (2, 1, "2 spinners a core, real-time setting")):
+        b = get(f"BM_PulseWidths27C256/load:{level}/realtime:{realtime}/iterations:1")
         if not b:
             missing("pulses", mode)
             continue

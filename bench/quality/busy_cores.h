@@ -1,5 +1,7 @@
-// Load for the timing benchmarks: one spinning thread for every core but
-// one, each bounded in time so that a benchmark that dies leaves no spinner.
+// Load for the timing benchmarks: spinning threads, each bounded in time so
+// that a benchmark that dies leaves no spinner. Level 1: every core but one
+// busy (the measuring thread has a core to itself); level 2: twice as many
+// spinners as cores, as during a parallel build.
 #pragma once
 
 #include <atomic>
@@ -11,10 +13,11 @@ namespace quorvel::bench {
 
 class BusyCores {
 public:
-    explicit BusyCores(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    explicit BusyCores(int level = 1, std::chrono::seconds limit = std::chrono::seconds(120)) {
         const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned spinners = level >= 2 ? 2 * cores : cores - 1;
         const auto end = std::chrono::steady_clock::now() + limit;
-        for (unsigned i = 1; i < cores; ++i)
+        for (unsigned i = 0; i < spinners; ++i)
             m_threads.emplace_back([this, end] {
                 volatile unsigned long spin = 0;
                 while (!m_stop.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)

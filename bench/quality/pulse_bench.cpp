@@ -1,8 +1,9 @@
 // Programming pulses as the chip sees them: a 27C256 written by uveprom with
 // the real delay, the pulse widths measured on the socket pins (Vpp on pin
 // 3, /CE on 22 low, /OE on 24 high) against the width the module asked for,
-// with the machine idle and with every other core busy, with and without
-// real-time scheduling for the command.
+// with the machine idle, with every other core busy and with more spinning
+// threads than cores, each with and without real-time scheduling for the
+// command.
 #include "module_rig.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +67,7 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void BM_PulseWidths27C256(benchmark::State& state) {
-    const bool loaded = state.range(0) != 0;
+    const int load = int(state.range(0));
     const bool realtime = state.range(1) != 0;
     testing::RigSetup setup;
     testing::ModuleRig rig(setup);
@@ -88,7 +89,7 @@ void BM_PulseWidths27C256(benchmark::State& state) {
     g_pulses.clear();
 
     std::unique_ptr<bench::BusyCores> busy;
-    if (loaded) busy = std::make_unique<bench::BusyCores>();
+    if (load) busy = std::make_unique<bench::BusyCores>(load);
     std::string refusal;
     for (auto _ : state) {
         host::RealtimeCommand scope(realtime);
@@ -112,8 +113,8 @@ void BM_PulseWidths27C256(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PulseWidths27C256)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"loaded", "realtime"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"load", "realtime"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -10,6 +10,12 @@
 // device commands read it before every command. Where the system refuses
 // (no CAP_SYS_NICE or RLIMIT_RTPRIO, a memory lock limit too small), the
 // command runs as before and the reason is told once per process.
+//
+// The kernel's real-time throttling (kernel.sched_rt_runtime_us, 950000 of
+// every 1000000 by default) still holds a real-time thread that spins for a
+// whole second for 50 ms, so a command that runs longer than that may see
+// one pulse a second stretched by up to 50 ms; setting the sysctl to -1
+// removes that, at the price of a core that a runaway thread can keep.
 #pragma once
 
 #include <string>
