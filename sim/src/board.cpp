@@ -5,6 +5,7 @@
 #include "chip_store.h"
 #include "text.h"
 #include "quorvel/platform/clock.h"
+#include "socket_map.h"
 #include "socket_wiring.h"
 
 namespace quorvel::sim {
@@ -60,6 +61,7 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
     const std::uint8_t before = m_latch[code];
     m_latch[code] = byte;
     bool poweringDown = false;
+    bool suppliesMoved = false; // a supply, its routing or the high-voltage switch
     switch (code) {
     case 0x5: m_latch[0x1] = m_latch[0x9] = m_latch[0xD] = 0; break;
     case 0x6: return; // test points only
@@ -67,31 +69,44 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
         m_latch[0x3] = m_latch[0xB] = m_latch[0xF] = 0;
         poweringDown = m_suppliesOn && (byte & kStandby) != 0;
         m_suppliesOn = (byte & kStandby) == 0;
-        break;
-    case 0x1:
-    case 0x9:
-    case 0xD:
-        logicPinsMayHaveChanged(code, before, byte);
-        return;
-    case 0xB:
-        if (((before ^ byte) & ~kControlLogicBits) == 0) {
-            logicPinsMayHaveChanged(code, before, byte);
-            return;
-        }
+        m_supplies = supplies();
+        suppliesMoved = true;
         break;
     default:
         if (before == byte) return; // no pin can have changed
+        if (code == 0x3) m_supplies = supplies();
+        suppliesMoved = code == 0x3 || code == 0xF || (code == 0xB && ((before ^ byte) & 0x40) != 0);
         break;
     }
-    pinsMayHaveChanged();
+    if (m_chip) updatePins(suppliesMoved);
     if (poweringDown) saveChip();
 }
 
-// The common case (addresses, data, strobes): only the pins of the changed
-// bits move, and the chip hears of it only when one did.
-void VirtualBoard::logicPinsMayHaveChanged(unsigned code, std::uint8_t before, std::uint8_t after) {
-    if (!m_chip || before == after) return;
-    if (updateLogicPins(*m_wiring, code, before, after, m_fixedPins, m_pins)) tellChip();
+// The pins again from the tables, touching only those that moved; the chip
+// hears of it only when one of them (or the data driver, or the pulls) did.
+void VirtualBoard::updatePins(bool suppliesMoved) {
+    const SocketMap& map = *m_map;
+    const int boardData = (m_latch[0x5] & 0x02) == 0 ? int(m_latch[0xD]) : -1;
+    const bool pullUp = (m_latch[0xB] & 0x80) != 0;
+    bool changed = boardData != m_pins.boardData || pullUp != m_pins.pullUp;
+    m_pins.boardData = boardData;
+    m_pins.pullUp = pullUp;
+
+    const PinMask logic = logicHighPins(map, m_latch, unsigned(m_pins.boardDataOrPull()));
+    const PinMask routed = routedPins(map, m_latch);
+    PinMask touched = (logic ^ m_logicHigh) & ~routed;
+    if (suppliesMoved) touched |= routed | m_routed;
+    m_logicHigh = logic;
+    m_routed = routed;
+    for (; touched != 0; touched &= touched - 1) {
+        const unsigned pin = unsigned(__builtin_ctzll(touched));
+        const Tenths level = ((routed >> pin) & 1) ? supplyLevel(map, pin, m_supplies)
+                                                   : (((logic >> pin) & 1) ? kLogicHigh : 0);
+        if (m_pins.volts[pin] == level) continue;
+        m_pins.volts[pin] = level;
+        changed = true;
+    }
+    if (changed) tellChip();
 }
 
 void VirtualBoard::pinsMayHaveChanged() {
@@ -109,9 +124,11 @@ void VirtualBoard::tellChip() {
 }
 
 void VirtualBoard::recomputePins(SocketKind kind, SocketPins& pins) {
-    computeSocketPins(kind, m_latch, supplies(), pins);
-    m_wiring = &socketWiring(kind);
-    m_fixedPins = fixedSocketPins(kind, m_latch);
+    m_supplies = supplies();
+    computeSocketPins(kind, m_latch, m_supplies, pins);
+    m_map = &socketMap(kind);
+    m_logicHigh = logicHighPins(*m_map, m_latch, unsigned(pins.boardDataOrPull()));
+    m_routed = routedPins(*m_map, m_latch);
 }
 
 std::uint8_t VirtualBoard::dataRead() {
@@ -235,6 +252,7 @@ void VirtualBoard::powerOn() {
     m_extControl = 0x15;
     m_latch = {};
     m_suppliesOn = false;
+    m_supplies = supplies();
     pinsMayHaveChanged();
 }
 

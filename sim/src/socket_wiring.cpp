@@ -38,53 +38,9 @@ void drive(SocketPins& pins, const std::array<std::uint8_t, 8>& wiring, unsigned
         if (wiring[bit] != 0) pins.volts[wiring[bit]] = ((byte >> bit) & 1) ? kLogicHigh : 0;
 }
 
-const std::array<std::uint8_t, 8>& logicWiring(const SocketWiring& wiring, unsigned code) {
-    switch (code) {
-    case 0x1: return wiring.addressHigh;
-    case 0x9: return wiring.addressLow;
-    default: return wiring.control;
-    }
-}
-
-bool routed(const Route& r, std::uint8_t routing, bool highVoltage) {
-    return ((routing >> r.bit) & 1) != 0 && (r.supply == Supply::Vcc || highVoltage);
-}
-
 } // namespace
 
 const SocketWiring& socketWiring(SocketKind kind) { return kind == SocketKind::Dip32 ? kDip32 : kDip40; }
-
-std::uint64_t fixedSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch) {
-    const SocketWiring& wiring = socketWiring(kind);
-    std::uint64_t fixed = 0;
-    for (std::uint8_t pin : wiring.tiedHigh)
-        if (pin != 0) fixed |= std::uint64_t(1) << pin;
-    const bool highVoltage = (latch[0xB] & 0x40) != 0;
-    for (unsigned i = 0; i < wiring.routeCount; ++i)
-        if (routed(wiring.routes[i], latch[0xF], highVoltage)) fixed |= std::uint64_t(1) << wiring.routes[i].pin;
-    return fixed;
-}
-
-bool updateLogicPins(const SocketWiring& wiring, unsigned code, std::uint8_t before, std::uint8_t after,
-                     std::uint64_t fixedPins, SocketPins& pins) {
-    const bool data = code == 0xD;
-    if (data) {
-        if (pins.boardData < 0) return false; // the board's data driver is off: the pulls stay
-        pins.boardData = after;
-    }
-    const unsigned mask = code == 0xB ? kControlLogicBits : 0xFF;
-    bool changed = false;
-    for (unsigned diff = unsigned(before ^ after) & mask; diff != 0; diff &= diff - 1) {
-        const unsigned bit = unsigned(__builtin_ctz(diff));
-        const unsigned pin = data ? unsigned(wiring.data[bit]) : logicWiring(wiring, code)[bit];
-        if (pin == 0 || ((fixedPins >> pin) & 1) != 0) continue;
-        const Tenths level = ((after >> bit) & 1) ? kLogicHigh : 0;
-        if (pins.volts[pin] == level) continue;
-        pins.volts[pin] = level;
-        changed = true;
-    }
-    return changed || (data && before != after);
-}
 
 Supplies suppliesFromVoltageByte(std::uint8_t byte) {
     static constexpr Tenths kVcc[4] = {45, 50, 55, 60};

@@ -20,9 +20,8 @@ struct Route {
 
 // Which pin each bit of latches 0x1, 0x9 and 0xB and of the data lines
 // drives (0: none), the pins tied high, and the supply routes. Pins not named
-// (ground, unconnected, ties to low) read 0 V. No pin has two logic drivers,
-// so a latch bit alone decides its pin unless the pin is fixed (tied high or
-// carrying a supply).
+// (ground, unconnected, ties to low) read 0 V. No pin has two logic drivers
+// and no pin two routes.
 struct SocketWiring {
     std::array<std::uint8_t, 8> addressHigh{}; // latch 0x1
     std::array<std::uint8_t, 8> addressLow{};  // latch 0x9
@@ -38,20 +37,6 @@ const SocketWiring& socketWiring(SocketKind kind);
 // Fills pins (all but kind) from the latches and the supplies.
 void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch, const Supplies& supplies,
                        SocketPins& pins);
-
-// Bit n set: pin n does not follow its logic latch bit now (tied high, or a
-// supply routed there), given the same latches as computeSocketPins.
-std::uint64_t fixedSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch);
-
-// Latch 0xB bits that only drive logic pins; its other bits switch the high
-// voltages and the pulls, which reach further.
-constexpr std::uint8_t kControlLogicBits = 0x3F;
-
-// The pins after latch 0x1, 0x9, 0xD or the logic bits of 0xB went from
-// `before` to `after`, updated in place from pins that matched `before`.
-// Returns true when a pin changed.
-bool updateLogicPins(const SocketWiring& wiring, unsigned code, std::uint8_t before, std::uint8_t after,
-                     std::uint64_t fixedPins, SocketPins& pins);
 
 // The three supplies that the voltage byte of latch 0x3 selects (supplies on).
 Supplies suppliesFromVoltageByte(std::uint8_t byte);

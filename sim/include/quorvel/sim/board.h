@@ -36,7 +36,7 @@ struct BoardConfig {
     bool attached = true;     // false: no board on the port
 };
 
-struct SocketWiring;
+struct SocketMap;
 
 class VirtualBoard final : public platform::PortBackend {
 public:
@@ -101,9 +101,9 @@ private:
     void controlWritten(std::uint8_t value);
     void takeLatch(unsigned code, std::uint8_t byte);
     void pinsMayHaveChanged();
-    void logicPinsMayHaveChanged(unsigned code, std::uint8_t before, std::uint8_t after);
+    void updatePins(bool suppliesMoved);
     void tellChip();
-    // Pins from scratch; also the wiring and the fixed pins the fast path uses.
+    // Pins from scratch; also the supplies and the map the latch writes use.
     void recomputePins(SocketKind kind, SocketPins& pins);
     std::uint8_t dataRead();
     void apply(const BoardConfig& config);
@@ -118,8 +118,10 @@ private:
     bool m_suppliesOn = false;
     std::array<std::uint8_t, 16> m_latch{};
     SocketPins m_pins;              // what the chip was last told
-    const SocketWiring* m_wiring = nullptr; // of m_pins.kind
-    std::uint64_t m_fixedPins = 0;  // pins of m_pins that no logic latch bit moves now
+    const SocketMap* m_map = nullptr; // of m_pins.kind
+    Supplies m_supplies;            // supplies(), kept with the latches
+    std::uint64_t m_logicHigh = 0;  // pins of m_pins at logic high before the supplies (bit n = pin n)
+    std::uint64_t m_routed = 0;     // pins of m_pins that carry a supply
     std::unique_ptr<ChipModel> m_chip;
 
     std::string m_store;
