@@ -1,6 +1,7 @@
 #include "quorvel/sim/board.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "chip_store.h"
 #include "text.h"
@@ -82,8 +83,18 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
     if (poweringDown) saveChip();
 }
 
-// The pins again from the tables, touching only those that moved; the chip
-// hears of it only when one of them (or the data driver, or the pulls) did.
+// Eight pins' levels for each byte of a pin mask.
+constexpr std::array<std::array<Tenths, 8>, 256> kLevelsOfByte = [] {
+    std::array<std::array<Tenths, 8>, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit) table[byte][bit] = ((byte >> bit) & 1) ? kLogicHigh : 0;
+    return table;
+}();
+
+// The pins again from the tables. Logic levels are written eight pins at a
+// time, only where a bit flipped; pins that carry a supply are put right
+// after. The chip hears of it only when a level (or the data driver, or the
+// pulls) did change.
 void VirtualBoard::updatePins(bool suppliesMoved) {
     const SocketMap& map = *m_map;
     const int boardData = (m_latch[0x5] & 0x02) == 0 ? int(m_latch[0xD]) : -1;
@@ -94,18 +105,36 @@ void VirtualBoard::updatePins(bool suppliesMoved) {
 
     const PinMask logic = logicHighPins(map, m_latch, unsigned(m_pins.boardDataOrPull()));
     const PinMask routed = routedPins(map, m_latch);
-    PinMask touched = (logic ^ m_logicHigh) & ~routed;
-    if (suppliesMoved) touched |= routed | m_routed;
-    m_logicHigh = logic;
-    m_routed = routed;
-    for (; touched != 0; touched &= touched - 1) {
-        const unsigned pin = unsigned(__builtin_ctzll(touched));
+    const PinMask flipped = logic ^ m_logicHigh;
+    // Pins a supply reaches or left: compared one by one.
+    const PinMask supplied = suppliesMoved ? (routed | m_routed) : 0;
+    for (PinMask pins = supplied; pins != 0; pins &= pins - 1) {
+        const unsigned pin = unsigned(__builtin_ctzll(pins));
         const Tenths level = ((routed >> pin) & 1) ? supplyLevel(map, pin, m_supplies)
                                                    : (((logic >> pin) & 1) ? kLogicHigh : 0);
         if (m_pins.volts[pin] == level) continue;
         m_pins.volts[pin] = level;
         changed = true;
     }
+    // Every other pin whose bit flipped and that no supply holds did change.
+    changed = changed || (flipped & ~routed & ~supplied) != 0;
+    PinMask rewritten = 0;
+    for (unsigned first = 0; first < 40; first += 8) {
+        const unsigned byte = unsigned(logic >> first) & 0xFF;
+        if (((flipped >> first) & 0xFF) == 0) continue;
+        std::memcpy(&m_pins.volts[first], kLevelsOfByte[byte].data(), sizeof kLevelsOfByte[byte]);
+        rewritten |= PinMask(0xFF) << first;
+    }
+    if ((flipped >> 40) & 1) {
+        m_pins.volts[40] = ((logic >> 40) & 1) ? kLogicHigh : 0;
+        rewritten |= PinMask(1) << 40;
+    }
+    for (PinMask pins = routed & rewritten; pins != 0; pins &= pins - 1) {
+        const unsigned pin = unsigned(__builtin_ctzll(pins));
+        m_pins.volts[pin] = supplyLevel(map, pin, m_supplies);
+    }
+    m_logicHigh = logic;
+    m_routed = routed;
     if (changed) tellChip();
 }
 
