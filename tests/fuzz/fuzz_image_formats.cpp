@@ -11,8 +11,10 @@ using namespace quorvel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
     const bool srecord = (in.number(1) & 1) != 0;
-    // Up to 256 KB: past the 64 KB segment boundary, small enough to stay fast.
-    const std::uint32_t chipSize = (in.number(2) << 2) + 1;
+    // Up to 256 KB (past the 64 KB segment boundary), mostly much smaller so
+    // that the round trip stays fast.
+    const std::uint32_t raw = in.number(3) & 0x3FFFF;
+    const std::uint32_t chipSize = (raw >> (in.number(1) % 12)) + 1;
     const std::uint8_t empty = std::uint8_t(in.number(1));
     const std::string_view text = in.rest();
 
