@@ -29,6 +29,8 @@ public:
           m_pgm(socketPin(part.pgm)), m_vpp(socketPin(part.vpp)), m_vcc(socketPin(part.vcc)),
           m_a9(socketPin(part.addressPins[9])), m_firstPin(socketPin(1)) {
         for (unsigned bit = 0; bit < m_addressBits; ++bit) m_addressPins[bit] = std::uint8_t(socketPin(part.addressPins[bit]));
+        m_idleWatched = kDip32SupplyPins | pinMask(int(m_ce)) | pinMask(int(m_oe)) | pinMask(int(m_vpp)) |
+                        pinMask(int(m_vcc)) | pinMask(int(m_a9)) | (part.pgm ? pinMask(int(m_pgm)) : 0);
     }
 
     std::string_view partNumber() const override { return m_part.part; }
@@ -73,6 +75,10 @@ public:
     }
 
     int dataOutAt(const SocketPins& pins, EventTime&) override { return readData(pins); }
+
+    // Between pulses only the pins that can start one, cut the power or
+    // carry a high voltage matter; reads look at the address pins themselves.
+    PinMask watchedPins() const override { return (m_pulseActive || m_eraseActive) ? kEveryPin : m_idleWatched; }
 
     std::vector<std::uint8_t> saveState() const override { return m_cells; }
     bool restoreState(const std::vector<std::uint8_t>& state) override {
@@ -192,6 +198,7 @@ private:
     // Socket pins of the part's pins, worked out once.
     std::array<std::uint8_t, 20> m_addressPins{};
     unsigned m_ce, m_oe, m_pgm, m_vpp, m_vcc, m_a9, m_firstPin;
+    PinMask m_idleWatched = kEveryPin;
 
     bool m_pulseActive = false;
     std::uint64_t m_pulseStartNs = 0;

@@ -81,7 +81,9 @@ enum class Busy { None, Program, Erase };
 class JedecFlashModel final : public ChipModel {
 public:
     JedecFlashModel(const JedecPart& part, const ChipFaults& faults)
-        : m_part(part), m_faults(faults), m_addressBits(addressBitsFor(part.size)), m_array(part.size, 0xFF) {}
+        : m_part(part), m_faults(faults), m_addressBits(addressBitsFor(part.size)), m_array(part.size, 0xFF),
+          m_watched(pinMask(part.package.vccPin) | pinMask(kPinCe) | pinMask(kPinOe) | pinMask(part.package.wePin) |
+                    pinMask(part.resetPin) | pinMask(pin1()) | pinMask(kPinA9)) {}
 
     std::string_view partNumber() const override { return m_part.part; }
     SocketKind socket() const override { return SocketKind::Dip32; }
@@ -120,6 +122,11 @@ public:
         if (!m_bus.reading() && bus.reading() && m_busy != Busy::None) m_toggle ^= 0x40;
         m_bus = bus;
     }
+
+    // The bus strobes, the power, the reset and the pins checked for high
+    // voltages; addresses and data are read off the pins at the strobes.
+    // (Pin 0 stands for "no such pin" and is never driven.)
+    PinMask watchedPins() const override { return m_watched; }
 
     int dataOutAt(const SocketPins& pins, EventTime& time) override {
         settleBusy(time);
@@ -312,6 +319,7 @@ private:
     unsigned m_erasePasses = 0;
     std::map<std::uint32_t, unsigned> m_pulses;
     DatasheetWarning m_warning;
+    PinMask m_watched;
 };
 
 const bool registered = [] {

@@ -93,13 +93,13 @@ constexpr std::array<std::array<Tenths, 8>, 256> kLevelsOfByte = [] {
 
 // The pins again from the tables. Logic levels are written eight pins at a
 // time, only where a bit flipped; pins that carry a supply are put right
-// after. The chip hears of it only when a level (or the data driver, or the
-// pulls) did change.
+// after. The chip hears of it only when a level it watches (or, for the data
+// pins, the data driver or the pulls) did change.
 void VirtualBoard::updatePins(bool suppliesMoved) {
     const SocketMap& map = *m_map;
     const int boardData = (m_latch[0x5] & 0x02) == 0 ? int(m_latch[0xD]) : -1;
     const bool pullUp = (m_latch[0xB] & 0x80) != 0;
-    bool changed = boardData != m_pins.boardData || pullUp != m_pins.pullUp;
+    PinMask changed = (boardData != m_pins.boardData || pullUp != m_pins.pullUp) ? map.data[0xFF] : 0;
     m_pins.boardData = boardData;
     m_pins.pullUp = pullUp;
 
@@ -114,10 +114,10 @@ void VirtualBoard::updatePins(bool suppliesMoved) {
                                                    : (((logic >> pin) & 1) ? kLogicHigh : 0);
         if (m_pins.volts[pin] == level) continue;
         m_pins.volts[pin] = level;
-        changed = true;
+        changed |= pinMask(int(pin));
     }
     // Every other pin whose bit flipped and that no supply holds did change.
-    changed = changed || (flipped & ~routed & ~supplied) != 0;
+    changed |= flipped & ~routed & ~supplied;
     PinMask rewritten = 0;
     for (unsigned first = 0; first < 40; first += 8) {
         const unsigned byte = unsigned(logic >> first) & 0xFF;
@@ -127,7 +127,7 @@ void VirtualBoard::updatePins(bool suppliesMoved) {
     }
     if ((flipped >> 40) & 1) {
         m_pins.volts[40] = ((logic >> 40) & 1) ? kLogicHigh : 0;
-        rewritten |= PinMask(1) << 40;
+        rewritten |= pinMask(40);
     }
     for (PinMask pins = routed & rewritten; pins != 0; pins &= pins - 1) {
         const unsigned pin = unsigned(__builtin_ctzll(pins));
@@ -135,7 +135,7 @@ void VirtualBoard::updatePins(bool suppliesMoved) {
     }
     m_logicHigh = logic;
     m_routed = routed;
-    if (changed) tellChip();
+    if ((changed & m_watched) != 0) tellChip();
 }
 
 void VirtualBoard::pinsMayHaveChanged() {
@@ -150,6 +150,7 @@ void VirtualBoard::pinsMayHaveChanged() {
 void VirtualBoard::tellChip() {
     EventTime time;
     m_chip->pinsChangedAt(m_pins, time);
+    m_watched = m_chip->watchedPins();
 }
 
 void VirtualBoard::recomputePins(SocketKind kind, SocketPins& pins) {

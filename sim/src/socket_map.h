@@ -11,8 +11,6 @@
 
 namespace quorvel::sim {
 
-using PinMask = std::uint64_t; // bit n = socket pin n
-
 struct SocketMap {
     SocketKind kind = SocketKind::Dip32;
     // latch byte -> pins it holds at logic high

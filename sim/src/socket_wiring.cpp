@@ -20,6 +20,13 @@ constexpr SocketWiring kDip32{
     8,
 };
 
+constexpr bool supplyPinsKnown(const SocketWiring& wiring, PinMask known) {
+    for (unsigned i = 0; i < wiring.routeCount; ++i)
+        if ((known & pinMask(wiring.routes[i].pin)) == 0) return false;
+    return true;
+}
+static_assert(supplyPinsKnown(kDip32, kDip32SupplyPins), "models rely on kDip32SupplyPins");
+
 // P1 = A0-A7; P2.0-P2.5, P3.4, P3.5 = A8-A15; P2.6, P2.7, P3.6, ALE/PROG,
 // P3.7, RST on latch 0xB; PSEN tied low; EA/Vpp tied high (internal program
 // memory) unless Vpp is routed there.

@@ -13,7 +13,7 @@ namespace {
 // Records what it is told; drives nothing.
 class PinRecorder final : public ChipModel {
 public:
-    explicit PinRecorder(SocketKind kind) : m_kind(kind) {}
+    explicit PinRecorder(SocketKind kind, PinMask watchedPins = kEveryPin) : watched(watchedPins), m_kind(kind) {}
     std::string_view partNumber() const override { return "PINRECORDER"; }
     SocketKind socket() const override { return m_kind; }
     void pinsChanged(const SocketPins& pins, std::uint64_t) override {
@@ -21,11 +21,13 @@ public:
         ++deliveries;
     }
     int dataOut(const SocketPins&, std::uint64_t) override { return -1; }
+    PinMask watchedPins() const override { return watched; }
     std::vector<std::uint8_t> saveState() const override { return {}; }
     bool restoreState(const std::vector<std::uint8_t>&) override { return true; }
 
     SocketPins last;
     unsigned deliveries = 0;
+    PinMask watched;
 
 private:
     SocketKind m_kind;
@@ -64,6 +66,33 @@ TEST_P(BoardPinUpdates, ChipIsToldExactlyTheChangesOfARandomLatchStream) {
             told = now;
         }
     }
+}
+
+TEST(BoardWatchedPins, OnlyChangesOfWatchedPinsAreDeliveredAndTheyShowEveryPin) {
+    VirtualBoard board;
+    constexpr int kCePin = 22; // latch 0xB bit 4
+    board.insertChip(std::make_unique<PinRecorder>(SocketKind::Dip32, pinMask(kCePin)));
+    auto& recorder = *static_cast<PinRecorder*>(board.chip());
+    const unsigned start = recorder.deliveries;
+
+    latchWrite(board, 0x9, 0xFF); // A0-A7: not watched
+    latchWrite(board, 0x1, 0x0F);
+    latchWrite(board, 0xD, 0x5A); // data pins: not watched
+    EXPECT_EQ(recorder.deliveries, start);
+
+    latchWrite(board, 0xB, 0x10); // /CE high: watched
+    ASSERT_EQ(recorder.deliveries, start + 1);
+    EXPECT_TRUE(recorder.last.high(kCePin));
+    EXPECT_TRUE(recorder.last.high(12) && recorder.last.high(5)) << "A0 and A7 as they are now";
+    EXPECT_EQ(recorder.last.boardData, 0x5A);
+
+    // A model that starts watching the data pins hears of the driver going off.
+    recorder.watched = pinMask(kCePin) | pinMask(13);
+    latchWrite(board, 0xB, 0x00);
+    ASSERT_EQ(recorder.deliveries, start + 2);
+    latchWrite(board, 0x5, 0x02); // data lines in: the pulls (low) instead of 0x5A
+    ASSERT_EQ(recorder.deliveries, start + 3);
+    EXPECT_EQ(recorder.last.boardData, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSockets, BoardPinUpdates, ::testing::Values(SocketKind::Dip32, SocketKind::Dip40),

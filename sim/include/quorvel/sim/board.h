@@ -122,6 +122,7 @@ private:
     Supplies m_supplies;            // supplies(), kept with the latches
     std::uint64_t m_logicHigh = 0;  // pins of m_pins at logic high before the supplies (bit n = pin n)
     std::uint64_t m_routed = 0;     // pins of m_pins that carry a supply
+    PinMask m_watched = kEveryPin;  // the chip's watchedPins() since its last delivery
     std::unique_ptr<ChipModel> m_chip;
 
     std::string m_store;

@@ -38,6 +38,15 @@ constexpr int dip32SocketPin(int packagePins, int packagePin) {
     return packagePin + (32 - packagePins) / 2;
 }
 
+// A set of socket pins: bit n = socket pin n.
+using PinMask = std::uint64_t;
+constexpr PinMask kEveryPin = ~PinMask(0);
+constexpr PinMask pinMask(int pin) { return PinMask(1) << pin; }
+// The pins of the 32-pin socket that a supply can reach; every other pin
+// only ever carries a logic level.
+constexpr PinMask kDip32SupplyPins = pinMask(1) | pinMask(3) | pinMask(24) | pinMask(25) | pinMask(26) | pinMask(28) |
+                                     pinMask(30) | pinMask(32);
+
 // The state of one socket's pins as the chip sees it.
 struct SocketPins {
     SocketKind kind = SocketKind::Dip32;
@@ -100,6 +109,11 @@ public:
     // every time.
     virtual void pinsChangedAt(const SocketPins& pins, EventTime& time) { pinsChanged(pins, time.ns()); }
     virtual int dataOutAt(const SocketPins& pins, EventTime& time) { return dataOut(pins, time.ns()); }
+    // The pins whose changes the model must hear of now; a change of any
+    // other pin alone is not delivered (the pins handed over later show it).
+    // Asked when the chip goes in and after every pinsChangedAt(). Changes
+    // of boardData or pullUp count as changes of the data pins.
+    virtual PinMask watchedPins() const { return kEveryPin; }
 
     // Everything that survives a power cycle (array, lock bits, ...), for the store folder.
     virtual std::vector<std::uint8_t> saveState() const = 0;
