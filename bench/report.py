@@ -127,6 +127,11 @@ def main(folder):
         ratio = time_ms(large) / time_ms(small)
         rows.append(("editor", f"paint 1920x1200, 1 MB image: {time_ms(large):.2f} ms ({ratio:.2f}x the 1 KB image)",
                      "<= 5 ms and <= 1.5x", time_ms(large) <= 5 and ratio <= 1.5))
+        screenful = get("BM_PaintScreenful8KB")
+        if screenful:
+            ratio = time_ms(large) / time_ms(screenful)
+            rows.append(("editor", f"paint 1 MB image against a screenful (8 KB) image: {ratio:.2f}x "
+                         f"({time_ms(screenful):.2f} ms)", "<= 1.5x (only the rows in view are drawn)", ratio <= 1.5))
     else:
         missing("editor", "painting")
     b = get("BM_Paint1MBEveryThirdMarked")

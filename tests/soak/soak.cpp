@@ -274,6 +274,7 @@ void Soak::erase(bool cancelled, int result) {
     if (result == 0 && m_texts.empty() && first >= 0) {
         if (m_verifiesErase) fail(format("an erase reported success, but the byte at %lX is not blank", first));
         ++m_unverifiedErases;
+        std::printf("an erase passed on a chip that is not blank at %lX: %s\n", first, context().c_str());
     }
     // A part that never erases may fail while it happens to be blank.
     if ((result != 0 || !m_texts.empty()) && first < 0 && !m_neverErases)
