@@ -1,8 +1,13 @@
 // The chip list reader over arbitrary file text: parse, every lookup the host
-// makes afterwards, option filling for every chip. Properties: the counts
-// match the lookups, names stay within their 15 characters, and lookups past
-// the ends give nothing.
+// makes afterwards, option filling for every chip, and the same text read
+// from a file by load() (found without regard to the case of its name).
+// Properties: the counts match the lookups, names stay within their 15
+// characters, lookups past the ends give nothing, and load() builds what
+// parse() builds.
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 
 #include "fuzz_input.h"
 #include "quorvel/host/chip_list.h"
@@ -19,6 +24,32 @@ OptionDescriptor g_options[] = {
 
 void checkName(const std::string& name) {
     if (name.size() > host::kMaxCfgName) fuzz::fail("name longer than 15 characters");
+}
+
+const std::string& cfgFolder() {
+    static const std::string folder = [] {
+        const std::string path = (fuzz::scratchFolder() / ("quorvel-fuzz-cfg-" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+bool sameLists(const host::ChipList& a, const host::ChipList& b) {
+    if (a.chipCount() != b.chipCount() || a.algDefCount() != b.algDefCount()) return false;
+    for (unsigned n = 1; n <= a.chipCount(); ++n) {
+        const host::ChipEntry &x = *a.chipAt(n), &y = *b.chipAt(n);
+        if (x.name != y.name || x.mfr != y.mfr || x.size != y.size || x.vcc != y.vcc || x.vpp != y.vpp ||
+            x.vid != y.vid || x.width != y.width || x.alguse != y.alguse)
+            return false;
+    }
+    for (unsigned n = 1; n <= a.algDefCount(); ++n) {
+        const host::AlgDef &x = *a.algDefAt(n), &y = *b.algDefAt(n);
+        if (x.name != y.name || x.params.size() != y.params.size()) return false;
+        for (std::size_t i = 0; i < x.params.size(); ++i)
+            if (x.params[i].name != y.params[i].name || x.params[i].value != y.params[i].value) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -49,5 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const host::CfgKeyValue& pair : alg->params) checkName(pair.name);
         if (!alg->params.empty() && !alg->find(alg->params.front().name)) fuzz::fail("find of a present name");
     }
+
+    std::ofstream(cfgFolder() + "/FUZZ.cfg", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    host::ChipList loaded;
+    if (!loaded.load(cfgFolder(), "fuzz")) fuzz::fail("load() did not find FUZZ.cfg as fuzz");
+    if (!sameLists(list, loaded)) fuzz::fail("load() and parse() built different lists");
     return 0;
 }
