@@ -59,17 +59,13 @@ private:
         m_shadow[code] = data;
         if (code == 0x5) m_shadow[0x1] = m_shadow[0x9] = m_shadow[0xD] = 0;
         if (code == 0x7) m_shadow[0x3] = m_shadow[0xB] = m_shadow[0xF] = 0;
-        out(platform::kPortData, data);
-        out(platform::kPortControl, std::uint8_t(high & V.latchSelectMask));
-        out(platform::kPortControl, std::uint8_t(high & 0x0C));
+        m_port.backend().writeLatch(m_base, data, std::uint8_t(high & V.latchSelectMask), std::uint8_t(high & 0x0C));
         return high & 0x0C;
     }
 
     int readPosition(std::uint8_t high) {
-        out(platform::kPortControl, std::uint8_t(high | 0x20));
-        const std::uint8_t value = readRegister(platform::kPortData);
-        out(platform::kPortControl, std::uint8_t(high & 0x0C));
-        return value;
+        return m_port.backend().readThrough(m_base, std::uint8_t(high | 0x20), V.readsPerCommand,
+                                            std::uint8_t(high & 0x0C));
     }
 
     // The last of V.readsPerCommand reads counts.

@@ -48,6 +48,23 @@ void VirtualBoard::write(std::uint16_t, unsigned offset, std::uint8_t value) {
     }
 }
 
+// The drivers' hot path: the same register accesses without the dispatch.
+void VirtualBoard::writeLatch(std::uint16_t, std::uint8_t data, std::uint8_t select, std::uint8_t rest) {
+    if (!m_attached) return;
+    m_data = data;
+    controlWritten(select);
+    controlWritten(rest);
+}
+
+std::uint8_t VirtualBoard::readThrough(std::uint16_t, std::uint8_t select, unsigned reads, std::uint8_t rest) {
+    if (!m_attached) return 0xFF;
+    controlWritten(select);
+    std::uint8_t value = dataRead();
+    for (unsigned i = 1; i < reads; ++i) value = dataRead();
+    controlWritten(rest);
+    return value;
+}
+
 // A write latch takes the data byte when the control register leaves its
 // code while the data lines are outputs.
 void VirtualBoard::controlWritten(std::uint8_t value) {

@@ -19,6 +19,25 @@ public:
     virtual ~PortBackend() = default;
     virtual std::uint8_t read(std::uint16_t base, unsigned offset) = 0;
     virtual void write(std::uint16_t base, unsigned offset, std::uint8_t value) = 0;
+
+    // The register sequences of a driver's latch write and read, in one call
+    // so a back end in this process (the virtual board) can skip the
+    // per-register dispatch. The defaults are exactly these accesses.
+    // Data register, then control = select, then control = rest.
+    virtual void writeLatch(std::uint16_t base, std::uint8_t data, std::uint8_t select, std::uint8_t rest) {
+        write(base, kPortData, data);
+        write(base, kPortControl, select);
+        write(base, kPortControl, rest);
+    }
+    // Control = select, `reads` reads of the data register (the last one
+    // counts; at least one), control = rest.
+    virtual std::uint8_t readThrough(std::uint16_t base, std::uint8_t select, unsigned reads, std::uint8_t rest) {
+        write(base, kPortControl, select);
+        std::uint8_t value = read(base, kPortData);
+        for (unsigned i = 1; i < reads; ++i) value = read(base, kPortData);
+        write(base, kPortControl, rest);
+        return value;
+    }
 };
 
 // Process-wide back end used by the loaded driver. Tests and the driver's

@@ -48,6 +48,8 @@ public:
     // The port registers (the base is ignored: the board sits on any port).
     std::uint8_t read(std::uint16_t base, unsigned offset) override;
     void write(std::uint16_t base, unsigned offset, std::uint8_t value) override;
+    void writeLatch(std::uint16_t base, std::uint8_t data, std::uint8_t select, std::uint8_t rest) override;
+    std::uint8_t readThrough(std::uint16_t base, std::uint8_t select, unsigned reads, std::uint8_t rest) override;
 
     // --- Configuration. Every call here counts as "configured by code", after
     // which configureFromIni() leaves the board alone until reset().
