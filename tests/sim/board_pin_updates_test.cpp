@@ -6,6 +6,7 @@
 #include <random>
 
 #include "board_helpers.h"
+#include "test_ram.h"
 
 namespace quorvel::sim::testing {
 namespace {
@@ -93,6 +94,38 @@ TEST(BoardWatchedPins, OnlyChangesOfWatchedPinsAreDeliveredAndTheyShowEveryPin) 
     latchWrite(board, 0x5, 0x02); // data lines in: the pulls (low) instead of 0x5A
     ASSERT_EQ(recorder.deliveries, start + 3);
     EXPECT_EQ(recorder.last.boardData, -1);
+}
+
+// The one-call latch write and read must be exactly the register accesses
+// they stand for: two boards, one driven each way, stay alike.
+TEST(BoardFusedAccess, LatchWriteAndReadThroughEqualTheirRegisterAccesses) {
+    VirtualBoard fused, single;
+    fused.insertPart(kTestRamPart);
+    single.insertPart(kTestRamPart);
+    std::mt19937 random(5);
+    for (int step = 0; step < 20000; ++step) {
+        const std::uint8_t control = std::uint8_t(random());
+        const std::uint8_t rest = std::uint8_t(random() & 0x2F);
+        if (random() % 2) {
+            const std::uint8_t data = std::uint8_t(random());
+            fused.writeLatch(kBase, data, control, rest);
+            single.write(kBase, platform::kPortData, data);
+            single.write(kBase, platform::kPortControl, control);
+            single.write(kBase, platform::kPortControl, rest);
+        } else {
+            const unsigned reads = 1 + random() % 2;
+            std::uint8_t expected = 0;
+            single.write(kBase, platform::kPortControl, control);
+            for (unsigned i = 0; i < reads; ++i) expected = single.read(kBase, platform::kPortData);
+            single.write(kBase, platform::kPortControl, rest);
+            ASSERT_EQ(fused.readThrough(kBase, control, reads, rest), expected) << "step " << step;
+        }
+        ASSERT_EQ(fused.controlRegister(), single.controlRegister()) << "step " << step;
+        ASSERT_EQ(fused.dataRegister(), single.dataRegister()) << "step " << step;
+        for (unsigned code = 0; code < 16; ++code) ASSERT_EQ(fused.latch(code), single.latch(code)) << "step " << step;
+    }
+    fused.setAttached(false);
+    EXPECT_EQ(fused.readThrough(kBase, 0x2E, 1, 0x0C), 0xFF) << "no board: the port reads FF";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSockets, BoardPinUpdates, ::testing::Values(SocketKind::Dip32, SocketKind::Dip40),
