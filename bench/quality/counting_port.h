@@ -20,6 +20,16 @@ public:
         ++accesses;
         sim::board().write(base, offset, value);
     }
+    // The driver's latch sequences, counted as the register accesses they are
+    // and handed to the board whole (its fast path).
+    void writeLatch(std::uint16_t base, std::uint8_t data, std::uint8_t select, std::uint8_t rest) override {
+        accesses += 3;
+        sim::board().writeLatch(base, data, select, rest);
+    }
+    std::uint8_t readThrough(std::uint16_t base, std::uint8_t select, unsigned reads, std::uint8_t rest) override {
+        accesses += 2 + (reads ? reads : 1);
+        return sim::board().readThrough(base, select, reads, rest);
+    }
     std::uint64_t accesses = 0;
 };
 
