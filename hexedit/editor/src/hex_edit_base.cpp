@@ -139,14 +139,17 @@ void CHexEditBase::SelectAll()
 
 bool CHexEditBase::HandlesCommand(int id) const
 {
-    return id == kCmdSelectAll;
+    return id == kCmdSelectAll || id == kCmdCopy || id == kCmdPaste;
 }
 
 bool CHexEditBase::OnCommand(int id)
 {
-    if (id != kCmdSelectAll) return false;
-    SelectAll();
-    return true;
+    switch (id) {
+    case kCmdSelectAll: SelectAll(); return true;
+    case kCmdCopy: Copy(); return true;
+    case kCmdPaste: Paste(); return true;
+    default: return false;
+    }
 }
 
 void CHexEditBase::SetReadOnly(bool readOnly, bool redraw)

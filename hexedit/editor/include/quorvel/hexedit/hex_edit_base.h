@@ -8,14 +8,17 @@
 #include <QColor>
 #include <QFont>
 #include <QMenu>
+#include <QPoint>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "quorvel/hexedit/hex_layout.h"
 #include "quorvel/hexedit/cell_atlas.h"
+#include "quorvel/hexedit/editor_timers.h"
 #include "quorvel/host/services.h"
 
 namespace quorvel::hexedit {
@@ -71,6 +74,25 @@ public:
     virtual bool OnCommand(int id);
     static constexpr int kCmdCopy = 57634, kCmdPaste = 57637, kCmdSelectAll = 57642;
 
+    // Input: caret movement, typing, mouse, autoscroll and the clipboard.
+    struct Hit {
+        std::uint32_t offset = 0;
+        bool high = true;
+    };
+    Hit HitTest(QPoint client); // client = viewport coordinates; needs an image
+    void MoveCaret(int delta, bool high);
+    void Copy();
+    void Paste();
+    std::uint32_t anchor() const { return m_anchor; }
+    bool autoScrollOn() const { return m_timerOn; }
+    int autoScrollStep() const { return m_autoScrollStep; }
+    int autoScrollDelay() const { return m_autoScrollDelay; }
+    static constexpr int kAutoScrollTimer = 0x400, kAutoScrollPeriodMs = 5;
+    // Timer ticks (WM_TIMER): only kAutoScrollTimer means anything here.
+    void OnTimer(int id);
+    // The timers the editor sets; null puts its own QTimers back.
+    void setTimers(EditorTimers* timers) { m_timers = timers; }
+
     // Layout and scrolling
     void SetAddressDigits(std::uint8_t digits, bool redraw);
     void ShowAddress(bool show, bool redraw);
@@ -125,6 +147,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     void invalidate();
     void relayout();
@@ -138,6 +167,13 @@ private:
     void paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
     void paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::uint32_t lastFirst);
     void prepareCells(); // the character cells the editor draws, from m_font
+    bool shiftHeld() const;
+    void typeHexDigit(int digit);
+    void extendSelectionToCaret();
+    void StartAutoScroll(QPoint point, int step, int delay);
+    void StopAutoScroll();
+    EditorTimers& timers();
+    bool clipboardOffersBinary() const;
 
     std::uint32_t m_style = 0;
     HexLayout m_layout;
@@ -176,6 +212,17 @@ private:
     QFont m_font;
     CellAtlas m_cells;
     bool m_cellsReady = false;
+
+    // Input state.
+    Qt::KeyboardModifiers m_keyModifiers; // of the key event being handled
+    bool m_inKeyEvent = false;
+    PixelRect m_dragRect{0, 0, 0, 0};  // drag threshold around the last press
+    QPoint m_dragPoint;                 // last mouse position used by autoscroll
+    int m_autoScrollStep = 0;           // rows per autoscroll step, -1 or +1
+    std::uint16_t m_autoScrollDelay = 0, m_autoScrollCount = 0;
+    bool m_timerOn = false;
+    EditorTimers* m_timers = nullptr;
+    std::unique_ptr<EditorTimers> m_ownTimers;
 };
 
 } // namespace quorvel::hexedit
