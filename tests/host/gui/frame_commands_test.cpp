@@ -7,7 +7,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -272,5 +274,46 @@ TEST(MainFrame, CommandStatesAreAskedAgainBeforeAMenuOpens)
     emit device->aboutToShow();
     EXPECT_TRUE(read->isEnabled());
 }
+
+} // namespace
+
+namespace {
+
+struct DialogCase {
+    const char* what;
+    int commandId;
+    const char* caption;
+};
+
+class DialogCommands : public ::testing::TestWithParam<DialogCase> {};
+
+// The person closes each dialog with Cancel as soon as it is up; nothing changes.
+TEST_P(DialogCommands, OpenTheirDialogAndCancelChangesNothing)
+{
+    const DialogCase& c = GetParam();
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    const ControlBlock before = bed.host->cb();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    ASSERT_TRUE(f.runCommand(c.commandId)) << c.what;
+    EXPECT_EQ(seen, QString::fromLatin1(c.caption)) << c.what;
+    EXPECT_EQ(bed.host->cb().vcc, before.vcc);
+    EXPECT_EQ(bed.host->cb().forcewr, before.forcewr);
+    EXPECT_EQ(bed.editor().GetByte(0), 0xFF);
+    EXPECT_TRUE(f.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogCommands, ::testing::Values(
+    DialogCase{"general options", kIdOptionsGeneral, "General Options"},
+    DialogCase{"device options", kIdOptionsDevice, "Device options"},
+    DialogCase{"fill", kIdBufferFill, "Buffer"},
+    DialogCase{"settings", kIdSettings, "Settings"},
+    DialogCase{"about", kIdAppAbout, "About Quorvel"}), quorvel::test::CaseName());
 
 } // namespace
