@@ -136,9 +136,11 @@ ProfileStore::Lines ProfileStore::load() const {
         const bool last = end == std::string::npos;
         if (last) end = content.size();
         std::string line = content.substr(start, end - start);
-        if (!last && !line.empty() && line.back() == '\r') {
-            line.pop_back();
-            if (lines.text.empty()) lines.crlf = true;
+        // Every CR before a line end goes, on the last line too: a line that
+        // kept one would read differently once a rewrite put a line after it.
+        if (!line.empty() && line.back() == '\r') {
+            while (!line.empty() && line.back() == '\r') line.pop_back();
+            if (lines.text.empty() && !last) lines.crlf = true;
         }
         lines.text.push_back(std::move(line));
         start = end + 1;
