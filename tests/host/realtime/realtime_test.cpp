@@ -102,6 +102,18 @@ TEST(RealtimeCommand, AskedRunsFifoWithLockedMemoryUntilItEnds) {
     EXPECT_EQ(lockedKb(), 0);
 }
 
+// Whether this process may run SCHED_FIFO at all (tried and undone).
+bool fifoAllowed() {
+    int policy = 0;
+    sched_param old{};
+    pthread_getschedparam(pthread_self(), &policy, &old);
+    sched_param fifo{};
+    fifo.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) != 0) return false;
+    pthread_setschedparam(pthread_self(), policy, &old);
+    return true;
+}
+
 // What the module's progress steps see of the thread they run on.
 class PolicyAtSteps final : public quorvel::host::ProgressUi {
 public:
@@ -133,8 +145,7 @@ TEST_P(RealtimeDeviceCommand, TheIniKeyDecidesHowTheModuleRuns) {
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
     rig.host().setProgressUi(&rig.progress());
     ASSERT_FALSE(steps.policies.empty());
-    const bool refused = asked && !rig.messages().empty();
-    const int expected = asked && !refused ? SCHED_FIFO : before;
+    const int expected = asked && fifoAllowed() ? SCHED_FIFO : before;
     for (int policy : steps.policies) EXPECT_EQ(policy, expected);
     EXPECT_EQ(threadPolicy(), before);
     if (!asked) {
