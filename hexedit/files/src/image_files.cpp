@@ -5,7 +5,10 @@
 #include <QSaveFile>
 
 #include <memory>
+#include <span>
+#include <string>
 
+#include "quorvel/hexedit/image_formats.h"
 #include "quorvel/host/services.h"
 #include "quorvel/module_abi.h"
 
@@ -18,10 +21,35 @@ void cantOpen(const QString& path)
     host::serviceMessage(QV_MB_OK, "Can't open file: %s", QFileInfo(path).fileName().toLocal8Bit().constData());
 }
 
+std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The text format a file to open is in, from its name or else its first bytes;
+// nullopt for a raw image.
+std::optional<ImageFormat> textFormatToOpen(const QString& path)
+{
+    std::optional<ImageFormat> format = formatFromName(nativePath(path));
+    if (!format) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt; // the raw path tells why
+        format = formatFromContents(file.read(4096).toStdString());
+    }
+    if (*format == ImageFormat::Raw) return std::nullopt;
+    return format;
+}
+
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std::uint32_t size)
+std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std::uint32_t size,
+                                                       std::uint8_t emptyByte)
 {
+    if (const auto format = textFormatToOpen(path)) {
+        LoadResult loaded = loadImage(nativePath(path), size, emptyByte, *format);
+        if (!loaded.ok) {
+            host::serviceMessage(QV_MB_OK, "%s", loaded.error.c_str());
+            return std::nullopt;
+        }
+        return std::move(loaded.bytes);
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         cantOpen(path);
@@ -43,6 +71,18 @@ std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std:
 
 bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t size)
 {
+    const ImageFormat format = formatForSave(nativePath(path));
+    if (format != ImageFormat::Raw) {
+        if (!checkSavable(nativePath(path)).ok) {
+            cantOpen(path);
+            return false;
+        }
+        if (!saveImage(nativePath(path), std::span(data, size), format).ok) {
+            host::serviceMessage(QV_MB_OK, "Error writing %i bytes", int(size));
+            return false;
+        }
+        return true;
+    }
     // A device or pipe the user picked is written as it is: replacing it by
     // a new regular file would destroy the node.
     const QFileInfo target(QFileInfo(path).canonicalFilePath());

@@ -121,7 +121,7 @@ void CMainFrame::OnFileOpen()
     const QString path = chooser->openPath(this);
     if (path.isEmpty()) return;
     const std::uint32_t size = m_host.cb().size;
-    const auto bytes = hexedit::readImageFile(path, size);
+    const auto bytes = hexedit::readImageFile(path, size, std::uint8_t(m_host.cb().emptyval));
     if (!bytes) return;
     m_editor->SetData(bytes->data(), size, true);
     setFileName(QFileInfo(path).absoluteFilePath());

@@ -136,3 +136,64 @@ TEST_F(Files, ALinkStaysALinkAndADeviceStaysADevice)
 }
 
 } // namespace
+
+// Intel HEX and S-record files through the program's Open and Save as.
+
+TEST_F(Files, TextImagesOpenByNameOrContentsWithGapsEmpty)
+{
+    // Two bytes at 0x0010 of a 32-byte chip; the rest is the module's empty value.
+    const std::string hex = ":02001000ABCD76\n:00000001FF\n";
+    const std::string srec = "S1050010ABCD72\nS9030000FC\n";
+    struct Case {
+        const char* name;
+        const std::string* text;
+    } cases[] = {{"a.hex", &hex}, {"a.s19", &srec}, {"noext", &hex}, {"other.dat", &srec}};
+    for (const Case& c : cases) {
+        folder.write(c.name, *c.text);
+        const auto bytes = hexedit::readImageFile(path(c.name), 32, 0xEE);
+        ASSERT_TRUE(bytes.has_value()) << c.name;
+        std::vector<std::uint8_t> want(32, 0xEE);
+        want[0x10] = 0xAB;
+        want[0x11] = 0xCD;
+        EXPECT_EQ(*bytes, want) << c.name;
+    }
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(Files, ABadTextImageIsRefusedWithItsLine)
+{
+    folder.write("bad.hex", ":02001000ABCD76\n:02002000ABCD00\n");
+    EXPECT_FALSE(hexedit::readImageFile(path("bad.hex"), 64).has_value());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"bad.hex: line 2: bad checksum 00, should be 66"});
+
+    folder.write("big.s19", "S1050010ABCD72\n");
+    EXPECT_FALSE(hexedit::readImageFile(path("big.s19"), 16).has_value()) << "data beyond the chip";
+    EXPECT_EQ(boxes.texts().size(), 2u);
+}
+
+TEST_F(Files, SaveAsWritesTheFormatTheNameAsksForAndReadsBack)
+{
+    std::vector<std::uint8_t> image(70000);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 13 + 5);
+    for (const char* name : {"out.hex", "out.srec", "out.bin"}) {
+        ASSERT_TRUE(hexedit::writeImageFile(path(name), image.data(), std::uint32_t(image.size()))) << name;
+        const std::string written = folder.read(name);
+        if (std::string(name) == "out.bin")
+            EXPECT_EQ(written.size(), image.size());
+        else
+            EXPECT_TRUE(written[0] == ':' || written[0] == 'S') << name;
+        const auto back = hexedit::readImageFile(path(name), std::uint32_t(image.size()));
+        ASSERT_TRUE(back.has_value()) << name;
+        EXPECT_EQ(*back, image) << name;
+    }
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(Files, ATextSaveThatCannotOpenLeavesEverythingAlone)
+{
+    folder.write("plainfile", "i am a file");
+    const std::uint8_t image[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(hexedit::writeImageFile(path("plainfile/out.hex"), image, 4));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Can't open file: out.hex"});
+    EXPECT_EQ(folder.read("plainfile"), "i am a file");
+}

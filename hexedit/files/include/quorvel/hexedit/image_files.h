@@ -1,4 +1,5 @@
-// Image files: the raw chip image, exactly the chip's size, no header.
+// Image files: the raw chip image, exactly the chip's size, no header; and
+// Intel HEX or S-record files, known by their name or their contents.
 // Failures are told to the user through the host's message box and leave
 // everything as it was.
 #pragma once
@@ -11,16 +12,20 @@
 
 namespace quorvel::hexedit {
 
-// The first `size` bytes of the file. A file shorter than the chip is
+// Raw: the first `size` bytes of the file. A file shorter than the chip is
 // refused ("Error reading %i bytes"); a longer one is cut. nullopt after
 // "Can't open file: %s" or the short-file message.
-std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std::uint32_t size);
+// Intel HEX / S-record: gaps are emptyByte; a bad record or data beyond the
+// chip is refused with its line number.
+std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std::uint32_t size,
+                                                       std::uint8_t emptyByte = 0xFF);
 
 // Writes the image through a temporary file that replaces the target only
 // once every byte is written, so a failed or short write leaves an existing
 // file untouched (a symbolic link stays a link to the new file). A device or
-// pipe is written directly. False after "Can't open file: %s" or
-// "Error writing %i bytes" (with the chip size).
+// pipe is written directly. A name ending in .hex/.ihx/.ihex or
+// .s19/.s28/.s37/.srec/.mot is written in that format. False after
+// "Can't open file: %s" or "Error writing %i bytes" (with the chip size).
 bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t size);
 
 } // namespace quorvel::hexedit
