@@ -53,6 +53,7 @@ bool CHexEditBase::event(QEvent* e)
         }
     } else if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        restartCaretBlink(); // the caret stays in sight while the user types
         if (const int id = ctrlCommand(*k)) {
             OnCommand(id);
             k->accept();

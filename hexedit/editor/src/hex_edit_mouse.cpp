@@ -147,6 +147,10 @@ void CHexEditBase::StopAutoScroll()
 
 void CHexEditBase::OnTimer(int id)
 {
+    if (id == kCaretBlinkTimer) {
+        toggleCaretBlink();
+        return;
+    }
     if (id != kAutoScrollTimer || m_length == 0 || !m_timerOn) return;
     if (m_autoScrollCount > 0) {
         --m_autoScrollCount;

@@ -49,7 +49,7 @@ void CHexEditBase::paintEvent(QPaintEvent*)
         }
     }
 
-    if (m_caretShown) {
+    if (caretDrawn()) {
         // A solid block that inverts what is under it, like a system caret.
         p.setCompositionMode(QPainter::CompositionMode_Difference);
         p.fillRect(QRect(m_caretRect.left, m_caretRect.top, m_caretRect.width(), m_caretRect.height()), Qt::white);

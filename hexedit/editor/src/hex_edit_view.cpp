@@ -2,6 +2,8 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -137,13 +139,58 @@ void CHexEditBase::SetCaret(std::uint32_t offset, bool high)
         m_caretShown = true;
         invalidate();
     }
+    restartCaretBlink();
 }
 
 void CHexEditBase::destroyCaret()
 {
+    stopCaretBlink();
     if (!m_caretShown) return;
     m_caretShown = false;
     invalidate();
+}
+
+void CHexEditBase::restartCaretBlink()
+{
+    if (!m_caretShown) return;
+    if (!m_caretBlinkOn) {
+        m_caretBlinkOn = true;
+        updateCaretCells();
+    }
+    // A full on+off cycle; zero or less means a steady caret.
+    const int flashMs = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flashMs <= 0) {
+        stopCaretBlink();
+        return;
+    }
+    m_blinkTimerOn = true;
+    timers().setTimer(kCaretBlinkTimer, std::max(flashMs / 2, 1));
+}
+
+void CHexEditBase::stopCaretBlink()
+{
+    m_caretBlinkOn = true;
+    if (!m_blinkTimerOn) return;
+    m_blinkTimerOn = false;
+    timers().killTimer(kCaretBlinkTimer);
+}
+
+void CHexEditBase::toggleCaretBlink()
+{
+    if (!m_blinkTimerOn) return;
+    if (!m_caretShown) {
+        stopCaretBlink();
+        return;
+    }
+    m_caretBlinkOn = !m_caretBlinkOn;
+    updateCaretCells();
+}
+
+void CHexEditBase::updateCaretCells()
+{
+    // Only the caret's block, with a pixel around it for scaled screens.
+    const PixelRect& r = m_caretRect;
+    viewport()->update(QRect(r.left, r.top, r.width(), r.height()).adjusted(-1, -1, 1, 1));
 }
 
 void CHexEditBase::resizeEvent(QResizeEvent* event)

@@ -182,7 +182,7 @@ TEST_P(AutoScroll, OneRowEveryDelayPlusOneTicks)
     EXPECT_TRUE(bed.editor->autoScrollOn());
     bed.release(outside);
     EXPECT_FALSE(bed.editor->autoScrollOn());
-    EXPECT_TRUE(bed.timers.running.empty());
+    EXPECT_EQ(bed.timers.running.count(CHexEditBase::kAutoScrollTimer), 0u);
     const std::uint32_t afterRelease = bed.layout().topRow;
     bed.tick(20);
     EXPECT_EQ(bed.layout().topRow, afterRelease) << "ticks after the release do nothing";
@@ -206,7 +206,7 @@ TEST(EditorMouse, AutoScrollFollowsThePointersDistance)
     EXPECT_EQ(bed.editor->autoScrollDelay(), 7);
     bed.dragTo(QPoint(20, d.bottom + 40)); // farther: quicker, the timer keeps running
     EXPECT_EQ(bed.editor->autoScrollDelay(), 1);
-    EXPECT_EQ(bed.timers.running.size(), 1u);
+    EXPECT_EQ(bed.timers.running.count(CHexEditBase::kAutoScrollTimer), 1u);
     bed.tick(8); // the count loaded at the start (7) runs out first
     EXPECT_EQ(bed.layout().topRow, 1u);
     bed.tick(2);

@@ -60,6 +60,8 @@ public:
     std::uint32_t caret() const { return m_caret; }
     bool caretHigh() const { return m_caretHigh; }
     bool caretShown() const { return m_caretShown; }
+    // Shown and in the "on" half of its blink.
+    bool caretDrawn() const { return m_caretShown && m_caretBlinkOn; }
     PixelRect caretRect() const { return m_caretRect; }
     void SetCaret(std::uint32_t offset, bool high);
     virtual void SetReadOnly(bool readOnly, bool redraw);
@@ -88,7 +90,10 @@ public:
     int autoScrollStep() const { return m_autoScrollStep; }
     int autoScrollDelay() const { return m_autoScrollDelay; }
     static constexpr int kAutoScrollTimer = 0x400, kAutoScrollPeriodMs = 5;
-    // Timer ticks (WM_TIMER): only kAutoScrollTimer means anything here.
+    // Runs while the caret is shown; each tick turns it on or off, half the
+    // platform's cursor flash time apart.
+    static constexpr int kCaretBlinkTimer = 0x401;
+    // Timer ticks (WM_TIMER): kAutoScrollTimer and kCaretBlinkTimer.
     void OnTimer(int id);
     // The timers the editor sets; null puts its own QTimers back.
     void setTimers(EditorTimers* timers) { m_timers = timers; }
@@ -172,6 +177,10 @@ private:
     void extendSelectionToCaret();
     void StartAutoScroll(QPoint point, int step, int delay);
     void StopAutoScroll();
+    void restartCaretBlink(); // the caret on at once, a new blink cycle
+    void stopCaretBlink();
+    void toggleCaretBlink();
+    void updateCaretCells();
     EditorTimers& timers();
     bool clipboardOffersBinary() const;
 
@@ -194,6 +203,8 @@ private:
     PixelRect m_caretRect;
     bool m_layoutDirty = true;
     bool m_caretShown = false;
+    bool m_caretBlinkOn = true; // the phase of the blink; drawn only while shown
+    bool m_blinkTimerOn = false;
     bool m_autoRowBytes = false;
     bool m_showAddress = false;
     bool m_showAscii = false;
