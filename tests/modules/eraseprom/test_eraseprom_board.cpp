@@ -1,5 +1,6 @@
 // eraseprom on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
+#include "rig_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,12 @@ namespace {
 
 using quorvel::testing::ModuleRig;
 using quorvel::testing::RecordingProgress;
+using quorvel::testing::boardAtRest;
+using quorvel::testing::randomImage;
 
 quorvel::testing::RigSetup setup(const char* part, const char* boardLines = "") {
-    quorvel::testing::RigSetup s;
-    s.module = "eraseprom";
-    s.part = part;
-    s.boardLines = boardLines;
-    return s;
+    return quorvel::testing::moduleSetup("eraseprom", part, boardLines);
 }
-
-std::vector<uint8_t> randomImage(uint32_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(size);
-    for (auto& b : bytes) b = uint8_t(rng());
-    return bytes;
-}
-
-bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
 
 // Erase attempts = the "bar back to 0" steps; each attempt's verify steps at 0 too.
 unsigned eraseAttempts(const RecordingProgress& p) {

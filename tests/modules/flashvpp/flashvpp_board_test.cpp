@@ -1,5 +1,6 @@
 // flashvpp on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
+#include "rig_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +14,8 @@
 namespace quorvel::testing {
 namespace {
 
-std::vector<std::uint8_t> randomImage(std::uint32_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& b : bytes) b = std::uint8_t(rng());
-    return bytes;
-}
-
 RigSetup setup(const std::string& part, const std::string& boardLines = "") {
-    RigSetup s;
-    s.module = "flashvpp";
-    s.part = part;
-    s.boardLines = boardLines;
-    return s;
-}
-
-void setOption(ModuleRig& rig, const char* name, std::int32_t value) {
-    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
-        if (std::string(o->name) == name) {
-            o->value = value;
-            return;
-        }
-    ADD_FAILURE() << "no option " << name;
-}
-
-bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
-
-std::vector<std::uint32_t> steps(const RecordingProgress& progress) {
-    std::vector<std::uint32_t> out;
-    for (const auto& e : progress.events())
-        if (e.kind == RecordingProgress::Kind::Step) out.push_back(e.value);
-    return out;
+    return moduleSetup("flashvpp", part, boardLines);
 }
 
 struct Row {
@@ -84,7 +56,7 @@ TEST_P(FlashvppRow, WriteReadCompareBlankEraseAndIdentify) {
 
     rig.progress().clear();
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_EQ(steps(rig.progress()), std::vector<std::uint32_t>{1}) << "one pass erases it";
+    EXPECT_EQ(progressSteps(rig.progress()), std::vector<std::uint32_t>{1}) << "one pass erases it";
     EXPECT_TRUE(boardAtRest(rig));
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
 
@@ -141,7 +113,7 @@ TEST(FlashvppBoard, EraseNeedingTwoPassesVerifiesFromTheFirstFailedAddress) {
     PortTap tap(rig.cb());
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
     EXPECT_TRUE(rig.messages().empty());
-    EXPECT_EQ(steps(rig.progress()), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(progressSteps(rig.progress()), (std::vector<std::uint32_t>{1, 2}));
     // The erase-verify commands: one per pass, the second at 0x8000 (the first
     // address the first pulse left programmed).
     const std::vector<int>& words = tap.words();
@@ -168,7 +140,7 @@ TEST(FlashvppBoard, PartThatNeverErasesGetsTheModulesOwnMessage) {
     // Passes 1 to 63 step the bar; the 64th equals the total and closes the window.
     std::vector<std::uint32_t> expectedSteps(63);
     for (std::uint32_t pass = 1; pass <= 63; ++pass) expectedSteps[pass - 1] = pass;
-    EXPECT_EQ(steps(rig.progress()), expectedSteps);
+    EXPECT_EQ(progressSteps(rig.progress()), expectedSteps);
     EXPECT_FALSE(rig.progress().isOpen());
     EXPECT_TRUE(boardAtRest(rig));
 }

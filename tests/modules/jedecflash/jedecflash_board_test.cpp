@@ -1,5 +1,6 @@
 // jedecflash on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
+#include "rig_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +14,9 @@
 namespace quorvel::testing {
 namespace {
 
-std::vector<std::uint8_t> randomImage(std::uint32_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& b : bytes) b = std::uint8_t(rng());
-    return bytes;
-}
-
 RigSetup setup(const std::string& part, const std::string& boardLines = "") {
-    RigSetup s;
-    s.module = "jedecflash";
-    s.part = part;
-    s.boardLines = boardLines;
-    return s;
+    return moduleSetup("jedecflash", part, boardLines);
 }
-
-void setOption(ModuleRig& rig, const char* name, std::int32_t value) {
-    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
-        if (std::string(o->name) == name) {
-            o->value = value;
-            return;
-        }
-    ADD_FAILURE() << "no option " << name;
-}
-
-std::int32_t optionValue(ModuleRig& rig, const char* name) {
-    for (const OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
-        if (std::string(o->name) == name) return o->value;
-    ADD_FAILURE() << "no option " << name;
-    return -1;
-}
-
-bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
 
 struct Row {
     const char* part;

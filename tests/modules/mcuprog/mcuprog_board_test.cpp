@@ -1,5 +1,6 @@
 // mcuprog on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
+#include "rig_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,8 @@ namespace quorvel::testing {
 namespace {
 
 RigSetup mcuSetup(const std::string& part, const std::string& boardLines = "") {
-    RigSetup s;
-    s.module = "mcuprog";
-    s.part = part;
-    s.boardLines = boardLines;
-    return s;
+    return moduleSetup("mcuprog", part, boardLines);
 }
-
-bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
 
 OptionDescriptor* option(ModuleRig& rig, const char* name) {
     for (OptionDescriptor* entry = rig.cb().options; entry && entry->kind; ++entry)

@@ -1,6 +1,7 @@
 // The board tester on the virtual board, through the staged driver and the
 // real host, with the virtual clock.
 #include "module_rig.h"
+#include "rig_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ RigSetup testerSetup() {
     s.module = "test";
     return s; // empty socket: the tester needs no chip
 }
-
-bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
 
 // Records each box with the programming voltage the board gives while it is shown.
 class VppMeter final : public platform::MessageBoxService {

@@ -1,5 +1,6 @@
 // uveprom on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
+#include "rig_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace {
 
 using quorvel::testing::ModuleRig;
 using quorvel::testing::RecordingProgress;
+using quorvel::testing::boardAtRest;
 
 std::vector<uint8_t> randomImage(uint32_t size, uint32_t firstNonBlank, unsigned seed) {
     std::mt19937 rng(seed);
@@ -23,14 +25,8 @@ std::vector<uint8_t> randomImage(uint32_t size, uint32_t firstNonBlank, unsigned
 }
 
 quorvel::testing::RigSetup setup(const char* part, const char* boardLines = "") {
-    quorvel::testing::RigSetup s;
-    s.module = "uveprom";
-    s.part = part;
-    s.boardLines = boardLines;
-    return s;
+    return quorvel::testing::moduleSetup("uveprom", part, boardLines);
 }
-
-bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
 
 struct Row {
     const char* part;
@@ -292,10 +288,7 @@ TEST(UvepromBoard, ContentsPersistWhenTheChipIsTakenOutAndPutBack) {
 
 namespace {
 
-void setOption(ModuleRig& rig, const char* name, int32_t value) {
-    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
-        if (std::string(o->name) == name) o->value = value;
-}
+using quorvel::testing::setOption;
 
 // The other algorithm groups of the chip list: long pulses with a final
 // overprogram pulse, and the margin sequence around the write.

@@ -1,0 +1,62 @@
+// Small helpers the chip module board tests share, on top of the module rig:
+// a set-up for one module and part, seeded random images, option access by
+// name, and the "supplies off" check every command must end with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "module_rig.h"
+
+namespace quorvel::testing {
+
+// This staged module, this part in the socket, more [board] lines if given.
+inline RigSetup moduleSetup(const std::string& module, const std::string& part, const std::string& boardLines = "") {
+    RigSetup s;
+    s.module = module;
+    s.part = part;
+    s.boardLines = boardLines;
+    return s;
+}
+
+// Random bytes over the whole image; the same seed gives the same image.
+inline std::vector<std::uint8_t> randomImage(std::uint32_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = std::uint8_t(rng());
+    return bytes;
+}
+
+// After every command the board must have both supplies off.
+inline bool boardAtRest(ModuleRig& rig) { return !rig.board().suppliesOn() && !rig.board().highVoltageOn(); }
+
+// The module's option of that exact name; a test failure if it has none.
+inline void setOption(ModuleRig& rig, const char* name, std::int32_t value) {
+    for (OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+        if (std::string(o->name) == name) {
+            o->value = value;
+            return;
+        }
+    ADD_FAILURE() << "no option " << name;
+}
+
+inline std::int32_t optionValue(ModuleRig& rig, const char* name) {
+    for (const OptionDescriptor* o = rig.cb().options; o && o->kind; ++o)
+        if (std::string(o->name) == name) return o->value;
+    ADD_FAILURE() << "no option " << name;
+    return -1;
+}
+
+// The values of the step reports only, in order.
+inline std::vector<std::uint32_t> progressSteps(const RecordingProgress& progress) {
+    std::vector<std::uint32_t> out;
+    for (const auto& e : progress.events())
+        if (e.kind == RecordingProgress::Kind::Step) out.push_back(e.value);
+    return out;
+}
+
+} // namespace quorvel::testing
