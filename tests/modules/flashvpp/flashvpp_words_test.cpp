@@ -21,13 +21,6 @@ const Row& k32K = kRows[0];
 const Row& k64K = kRows[1];
 const Row& k128K = kRows[2];
 
-std::string w(int latch, int data) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", unsigned(latch | (data & 0xFF)));
-    return text;
-}
-int top(std::uint32_t a) { return int(((a >> 16) & 3) | (((a >> 18) & 1) << 3)); }
-
 // Both strobes fall before the byte is put out; the address is always 0.
 Words commandCycle(const Row& r, int d) {
     return {"0900", w(0x100, r.pg1), w(0xB00, r.weB), w(0x100, r.we1), w(0xD00, d), w(0xB00, r.pgB), w(0x100, r.pg1)};

@@ -176,6 +176,15 @@ private:
 
 using Words = std::vector<std::string>;
 
+// One expected port word: the latch (0x100 ... 0xE00) with its data byte.
+inline std::string w(int latch, int data) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", unsigned(latch | (data & 0xFF)));
+    return text;
+}
+// The bits of latch 0xB an address sets: A16, A17 in bits 0-1, A18 in bit 3.
+inline int top(std::uint32_t a) { return int(((a >> 16) & 3) | (((a >> 18) & 1) << 3)); }
+
 // Concatenation of word lists, for writing expected sequences in pieces.
 inline Words operator+(Words a, const Words& b) {
     a.insert(a.end(), b.begin(), b.end());

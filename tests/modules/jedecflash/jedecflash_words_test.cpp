@@ -20,13 +20,6 @@ const Row kRows[] = {
 const Row& k32K = kRows[0];
 const Row& k128K = kRows[2];
 
-std::string w(int latch, int data) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", unsigned(latch | (data & 0xFF)));
-    return text;
-}
-int top(std::uint32_t a) { return int(((a >> 16) & 3) | (((a >> 18) & 1) << 3)); }
-
 Words commandCycle(const Row& r, std::uint16_t x, int d) {
     const int l = x & 0xFF, m = x >> 8;
     return {w(0x900, l), w(0xB00, r.pgB), w(0x100, m | r.pg1), w(0x100, m | r.we1),
