@@ -19,7 +19,12 @@ namespace quorvel::hexedit::test {
 
 struct ManualTimers final : EditorTimers {
     std::map<int, int> running; // id -> period
-    void setTimer(int id, int periodMs) override { running[id] = periodMs; }
+    std::map<int, int> starts;  // id -> how often it was (re)started
+    void setTimer(int id, int periodMs) override
+    {
+        running[id] = periodMs;
+        ++starts[id];
+    }
     void killTimer(int id) override { running.erase(id); }
 };
 
