@@ -1,6 +1,9 @@
-// A stand-in at the port for the EPROM module tests: a ControlBlock whose
-// services record every call in order, for checking command words exactly.
-// The module itself is the real staged .so, loaded with dlopen.
+// A stand-in at the port for the chip module tests: a ControlBlock whose
+// services record every call in order ("0955", "wait 1", "volt 50,0,120",
+// "prog 0,1", "msg 10 ..."), for checking command words exactly, and whose
+// reads (0x0E00) are answered by a script. The module itself is the real
+// staged .so, loaded with dlopen. The EPROM tests use it as it is; the flash
+// tests through FlashRecorder, with the flash board's rules.
 #pragma once
 
 #include <dlfcn.h>
@@ -19,13 +22,25 @@
 
 namespace quorvel::testing {
 
+// What differs between the boards the recorder stands in for.
+struct RecorderRules {
+    // Latch 0xB's data as the address bits from A16 up.
+    std::uint32_t (*topBits)(int data) = [](int data) { return std::uint32_t(data & 0x0F); };
+    // The address is cut to the chip size: false only for power-of-two sizes.
+    bool maskAnySize = false;
+    // A cancel at step N also cancels every later step.
+    bool cancelHolds = false;
+    // Each run starts with no messages.
+    bool clearMessagesPerRun = false;
+};
+
 class PortRecorder {
 public:
     // Answers a read (0x0E00): the address on the latches, and how many
     // reads of that address came before this one.
     using ReadAnswer = std::function<uint8_t(uint32_t address, unsigned earlierReads)>;
 
-    explicit PortRecorder(const char* module) {
+    explicit PortRecorder(const char* module, RecorderRules rules = {}) : m_rules(rules) {
         std::string path = stageDir() + "/modules/" + module + ".so";
         m_lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_lib) ADD_FAILURE() << dlerror();
@@ -73,6 +88,7 @@ public:
         events.clear();
         m_readCounts.clear();
         m_steps = 0;
+        if (m_rules.clearMessagesPerRun) messages.clear();
         return m_dmain ? m_dmain(&cb) : -1;
     }
     void setOption(const char* name, int32_t value) {
@@ -101,6 +117,19 @@ public:
         for (auto& x : events) n += x == e;
         return n;
     }
+    // The events from index `from`, `count` of them.
+    std::vector<std::string> at(size_t from, size_t count) const {
+        std::vector<std::string> out;
+        for (size_t i = from; i < events.size() && out.size() < count; ++i) out.push_back(events[i]);
+        return out;
+    }
+    // Only the port words.
+    std::vector<std::string> words() const {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e.size() == 4) out.push_back(e);
+        return out;
+    }
 
     // The environment's stage folder, else the one this test was built for.
     static std::string stageDir() {
@@ -123,22 +152,25 @@ public:
     std::vector<uint32_t> marks;
     std::vector<std::string> messages;
     ReadAnswer readAnswer = [](uint32_t, unsigned) -> uint8_t { return 0xFF; };
-    int cancelAtStep = 0; // 1-based step that reports a cancel; 0 never
+    unsigned cancelAtStep = 0; // 1-based step that reports a cancel; 0 never
+    bool recording = true;     // false: nothing is logged (long walks), latches still followed
 
 private:
-    void log(std::string e) { events.push_back(std::move(e)); }
+    void log(std::string e) {
+        if (recording) events.push_back(std::move(e));
+    }
 
     int bdport(int w) {
-        log(word(w));
+        if (recording) log(word(w));
         int latch = (w >> 8) & 0x0F, data = w & 0xFF;
         switch (latch) {
         case 0x9: m_low = data; break;
         case 0x1: m_high = data; break;
-        case 0xB: m_top = data & 0x0F; break;
+        case 0xB: m_top = int(m_rules.topBits(data)); break;
         case 0xE: {
             // The row's control bits share the address latches: keep the chip's own bits.
             uint32_t address = uint32_t(m_low) | (uint32_t(m_high) << 8) | (uint32_t(m_top) << 16);
-            if (cb.size && (cb.size & (cb.size - 1)) == 0) address &= cb.size - 1;
+            if (cb.size && (m_rules.maskAnySize || (cb.size & (cb.size - 1)) == 0)) address &= cb.size - 1;
             return readAnswer(address, m_readCounts[address]++);
         }
         default: break;
@@ -147,7 +179,10 @@ private:
     }
     int progress(uint32_t pos, int kind) {
         log("prog " + std::to_string(pos) + "," + std::to_string(kind));
-        if (kind == QV_PROGRESS_STEP) return ++m_steps == cancelAtStep;
+        if (kind == QV_PROGRESS_STEP && cancelAtStep) {
+            ++m_steps;
+            return m_rules.cancelHolds ? m_steps >= cancelAtStep : m_steps == cancelAtStep;
+        }
         return 0;
     }
     static int message(unsigned flags, const char* fmt, ...) {
@@ -166,7 +201,9 @@ private:
     static inline PortRecorder* s_current = nullptr;
     void* m_lib = nullptr;
     QvDmainFn m_dmain = nullptr;
-    int m_low = 0, m_high = 0, m_top = 0, m_steps = 0;
+    RecorderRules m_rules;
+    int m_low = 0, m_high = 0, m_top = 0;
+    unsigned m_steps = 0;
     std::map<uint32_t, unsigned> m_readCounts;
 };
 
