@@ -37,7 +37,7 @@ void countingDelay(std::uint32_t us) {
 }
 
 void runCommand(benchmark::State& state, const LargestChip& target, int code) {
-    auto port = std::make_shared<bench::CountingPort>();
+    auto port = std::make_shared<testing::CountingPort>();
     testing::RigSetup setup; // no module yet: the board is set up in code first
     testing::ModuleRig rig(setup);
     platform::installPortBackend(port);

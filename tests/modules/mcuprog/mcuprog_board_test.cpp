@@ -1,4 +1,5 @@
 // mcuprog on the virtual board, through the staged driver and the real host.
+#include "counting_port.h"
 #include "module_rig.h"
 #include "rig_helpers.h"
 
@@ -306,20 +307,6 @@ TEST_F(McuprogOwnList, EraseAndDETimeOnlyForTheFirstGroup) {
     EXPECT_EQ(option(rig, "ETime")->kind, 'D');
 }
 
-// Counts every register access on the way to the virtual board.
-class CountingPort final : public platform::PortBackend {
-public:
-    std::uint8_t read(std::uint16_t base, unsigned offset) override {
-        ++accesses;
-        return sim::board().read(base, offset);
-    }
-    void write(std::uint16_t base, unsigned offset, std::uint8_t value) override {
-        ++accesses;
-        sim::board().write(base, offset, value);
-    }
-    unsigned long accesses = 0;
-};
-
 TEST_F(McuprogOwnList, NoRowMeans0x102AndNoBoardAccess) {
     auto port = std::make_shared<CountingPort>();
     platform::installPortBackend(port);
@@ -330,7 +317,7 @@ TEST_F(McuprogOwnList, NoRowMeans0x102AndNoBoardAccess) {
         ASSERT_TRUE(rig.bindModule("mcuprog"));
         ASSERT_TRUE(rig.selectChip("Big"));
         ASSERT_EQ(rig.cb().size, 65536u);
-        unsigned long before = port->accesses;
+        const std::uint64_t before = port->accesses;
         ASSERT_GT(before, 0u) << "the counting port is the one in use";
         for (int code : {2, 3, 4, 5, 7, 10}) EXPECT_EQ(rig.run(code), QV_NO_CHIP) << code;
         rig.cb().value = 0x1234;

@@ -1,6 +1,6 @@
 // A port back end in front of the virtual board that counts register
-// accesses: each one costs about 1 us on a real parallel port, which gives
-// the floor a real board could not go below.
+// accesses: for tests that a command leaves the board alone, and for the
+// benchmarks' floor (each access costs about 1 us on a real parallel port).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "quorvel/platform/port_access.h"
 #include "quorvel/sim/board.h"
 
-namespace quorvel::bench {
+namespace quorvel::testing {
 
 class CountingPort final : public platform::PortBackend {
 public:
@@ -33,4 +33,4 @@ public:
     std::uint64_t accesses = 0;
 };
 
-} // namespace quorvel::bench
+} // namespace quorvel::testing
