@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ inline std::int32_t optionValue(ModuleRig& rig, const char* name) {
         if (std::string(o->name) == name) return o->value;
     ADD_FAILURE() << "no option " << name;
     return -1;
+}
+
+// The host's message for a Read ID result.
+inline std::string idMessage(std::uint32_t id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "ID: %08X", unsigned(id));
+    return text;
 }
 
 // The values of the step reports only, in order.

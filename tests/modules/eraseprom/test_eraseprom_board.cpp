@@ -76,9 +76,7 @@ TEST_P(ErasepromRow, WriteReadCompareEraseAndIdentify) {
     EXPECT_EQ(eraseAttempts(rig.progress()), 1u);
     EXPECT_TRUE(boardAtRest(rig));
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
-    char id[32];
-    std::snprintf(id, sizeof id, "ID: %08X", row.idValue);
-    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"1 Errors", id}));
+    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"1 Errors", quorvel::testing::idMessage(row.idValue)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, ErasepromRow, ::testing::ValuesIn(kRows),

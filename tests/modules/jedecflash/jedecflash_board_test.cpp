@@ -59,9 +59,7 @@ TEST_P(JedecflashRow, WriteReadCompareBlankEraseAndIdentify) {
 
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
     EXPECT_EQ(rig.cb().value, row.id);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "ID: %08X", row.id);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{expected});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{idMessage(row.id)});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, JedecflashRow, ::testing::ValuesIn(kRows),
