@@ -25,7 +25,7 @@ public:
 private:
     static RecorderRules rules() {
         RecorderRules r;
-        r.topBits = [](int data) { return std::uint32_t((data & 0x03) | ((data & 0x08) << 1)); };
+        r.topBits = [](int data) { return std::uint32_t((data & 0x03) | ((data & 0x08) >> 1)); };
         r.maskAnySize = true;
         r.cancelHolds = true;
         r.clearMessagesPerRun = true;
