@@ -22,18 +22,13 @@ const Expected kExpected[] = {
     {"28F020", 262144, false, 0x89, 0xBD},  {"Am28F020", 262144, false, 0x01, 0x2A},
 };
 
-unsigned bitsFor(std::uint32_t size) {
-    unsigned bits = 0;
-    while ((1u << bits) < size) ++bits;
-    return bits;
-}
-
 FlashPinDriver driverFor(const Expected& e, const sim::ChipFaults& faults = {}) {
     auto chip = sim::makeChipModel(e.part, faults);
     EXPECT_TRUE(chip) << e.part;
     // The 28-pin part writes under /CE alone, with Vpp on its pin 1 (socket 3).
-    FlashPinDriver::Package package = e.pins28 ? FlashPinDriver::Package{30, 0, 3, 15}
-                                               : FlashPinDriver::Package{32, 31, 1, bitsFor(e.size)};
+    FlashPinDriver::Package package =
+        e.pins28 ? FlashPinDriver::Package{30, 0, 3, 15}
+                 : FlashPinDriver::Package{32, 31, 1, FlashPinDriver::addressBitsFor(e.size)};
     return FlashPinDriver(std::move(chip), package);
 }
 

@@ -22,6 +22,12 @@ public:
         int vppPin;  // 0 for none
         unsigned addressBits;
     };
+    // The address lines a part of that many bytes uses.
+    static unsigned addressBitsFor(std::uint32_t size) {
+        unsigned bits = 0;
+        while ((1u << bits) < size) ++bits;
+        return bits;
+    }
 
     FlashPinDriver(std::unique_ptr<sim::ChipModel> chip, Package package)
         : m_chip(std::move(chip)), m_package(package) {

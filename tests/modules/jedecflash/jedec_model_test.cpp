@@ -33,17 +33,12 @@ const Expected kExpected[] = {
     {"SST39SF040", 524288, false, 0xBF, 0xB7, true, false, 0, 14, 70},
 };
 
-unsigned bitsFor(std::uint32_t size) {
-    unsigned bits = 0;
-    while ((1u << bits) < size) ++bits;
-    return bits;
-}
-
 FlashPinDriver driverFor(const Expected& e, const sim::ChipFaults& faults = {}) {
     auto chip = sim::makeChipModel(e.part, faults);
     EXPECT_TRUE(chip) << e.part;
-    FlashPinDriver::Package package = e.pins28 ? FlashPinDriver::Package{30, 3, 0, 15}
-                                               : FlashPinDriver::Package{32, 31, 0, bitsFor(e.size)};
+    FlashPinDriver::Package package =
+        e.pins28 ? FlashPinDriver::Package{30, 3, 0, 15}
+                 : FlashPinDriver::Package{32, 31, 0, FlashPinDriver::addressBitsFor(e.size)};
     return FlashPinDriver(std::move(chip), package);
 }
 
