@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,19 @@ inline std::string idMessage(std::uint32_t id) {
     char text[32];
     std::snprintf(text, sizeof text, "ID: %08X", unsigned(id));
     return text;
+}
+
+// With the insertion test on and nothing in the socket, each command shows
+// the one "not connected" box, gives 0 and leaves the board at rest.
+inline void expectOnlyNotConnected(ModuleRig& rig, std::initializer_list<int> commands) {
+    for (int code : commands) {
+        rig.boxes().clear();
+        EXPECT_EQ(rig.runDeviceCommand(code), 0) << code;
+        const auto msgs = rig.messages();
+        ASSERT_EQ(msgs.size(), 1u) << code;
+        EXPECT_NE(msgs[0].find("EEPROM not connected!"), std::string::npos) << code;
+        EXPECT_TRUE(boardAtRest(rig)) << code;
+    }
 }
 
 // The values of the step reports only, in order.

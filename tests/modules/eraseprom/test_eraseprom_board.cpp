@@ -124,14 +124,7 @@ TEST(ErasepromBoard, EmptySocketWithInsertionTestShowsOneMessageOnly) {
     ModuleRig rig(setup(""));
     ASSERT_TRUE(rig.selectChip("W27C040"));
     rig.cb().testins = 1;
-    for (int code : {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE}) {
-        rig.boxes().clear();
-        EXPECT_EQ(rig.runDeviceCommand(code), 0) << code;
-        const auto msgs = rig.messages();
-        ASSERT_EQ(msgs.size(), 1u) << code;
-        EXPECT_NE(msgs[0].find("EEPROM not connected!"), std::string::npos);
-        EXPECT_TRUE(boardAtRest(rig));
-    }
+    quorvel::testing::expectOnlyNotConnected(rig, {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE});
 }
 
 TEST(ErasepromBoard, AByteThatNeverProgramsGives105) {

@@ -184,14 +184,7 @@ TEST(UvepromBoard, EmptySocketWithInsertionTestShowsOneMessageOnly) {
     ModuleRig rig(setup(""));
     ASSERT_TRUE(rig.selectChip("27C256"));
     rig.cb().testins = 1;
-    for (int code : {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE}) {
-        rig.boxes().clear();
-        EXPECT_EQ(rig.runDeviceCommand(code), 0) << code;
-        const auto msgs = rig.messages();
-        ASSERT_EQ(msgs.size(), 1u) << code;
-        EXPECT_NE(msgs[0].find("EEPROM not connected!"), std::string::npos);
-        EXPECT_TRUE(boardAtRest(rig));
-    }
+    quorvel::testing::expectOnlyNotConnected(rig, {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE});
 }
 
 TEST(UvepromBoard, UnknownSizeTouchesNothing) {
