@@ -60,6 +60,21 @@ inline std::string idMessage(std::uint32_t id) {
     return text;
 }
 
+// Writes `bytes` (the board at rest after it), reads them back into a
+// cleared image and compares: the same bytes, no differences. Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void expectWriteReadCompare(ModuleRig& rig, const std::vector<std::uint8_t>& bytes) {
+    rig.image().setData(bytes);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0) << rig.cb().adr;
+    EXPECT_TRUE(boardAtRest(rig));
+
+    rig.image().resetImage(std::uint32_t(bytes.size()), 0x00);
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
+    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
+    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
+    EXPECT_EQ(rig.cb().value, 0u);
+}
+
 // With the insertion test on and nothing in the socket, each command shows
 // the one "not connected" box, gives 0 and leaves the board at rest.
 inline void expectOnlyNotConnected(ModuleRig& rig, std::initializer_list<int> commands) {

@@ -52,14 +52,7 @@ TEST_P(ErasepromRow, WriteReadCompareEraseAndIdentify) {
     const uint32_t firstNonBlank = row.size / 2 + 3;
     std::fill(bytes.begin(), bytes.begin() + firstNonBlank, 0xFF);
     if (bytes[firstNonBlank] == 0xFF) bytes[firstNonBlank] = 0;
-    rig.image().setData(bytes);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
-
-    rig.image().resetImage(row.size, 0x00);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
-    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 0u);
+    ASSERT_NO_FATAL_FAILURE(quorvel::testing::expectWriteReadCompare(rig, bytes));
     rig.image().setByte(17, uint8_t(bytes[17] ^ 1));
     ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
     EXPECT_EQ(rig.cb().value, 1u);

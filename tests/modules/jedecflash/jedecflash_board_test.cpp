@@ -41,15 +41,7 @@ TEST_P(JedecflashRow, WriteReadCompareBlankEraseAndIdentify) {
 
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "a new chip is blank";
     const std::vector<std::uint8_t> bytes = randomImage(row.size, row.size);
-    rig.image().setData(bytes);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0) << rig.cb().adr;
-    EXPECT_TRUE(boardAtRest(rig));
-
-    rig.image().resetImage(row.size, 0x00);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
-    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 0u);
+    ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, bytes));
     EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
 
     rig.progress().clear();

@@ -56,16 +56,7 @@ TEST_P(McuprogRow, WriteReadCompareBlankCheckEraseAndId) {
 
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "a new chip is blank";
     const auto bytes = randomImage(row.size, row.flash, row.size);
-    rig.image().setData(bytes);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
-    EXPECT_TRUE(boardAtRest(rig));
-
-    rig.image().resetImage(row.size, 0x00);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
-    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
-
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 0u);
+    ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, bytes));
     const std::uint32_t changed = row.flash - 9;
     rig.image().setByte(changed, std::uint8_t(bytes[changed] ^ 0x24));
     ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);

@@ -51,16 +51,7 @@ TEST_P(UvepromRow, WriteReadCompareAndBlankCheck) {
 
     const uint32_t firstNonBlank = row.size / 3 + 5;
     const auto bytes = randomImage(row.size, firstNonBlank, row.size);
-    rig.image().setData(bytes);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), 0);
-    EXPECT_TRUE(boardAtRest(rig));
-
-    rig.image().resetImage(row.size, 0x00);
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ), 0);
-    EXPECT_TRUE(rig.image().bytes() == bytes) << "read back differs";
-
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 0u);
+    ASSERT_NO_FATAL_FAILURE(quorvel::testing::expectWriteReadCompare(rig, bytes));
     EXPECT_EQ(rig.image().markCount(), 0u);
 
     const uint32_t changed = row.size - 7;
