@@ -10,7 +10,7 @@
 namespace quorvel::sim::testing {
 namespace {
 
-BoardConfig parse(const std::map<std::string, std::string>& keys, const std::string& cwd = "/work") {
+BoardConfig parse(const std::map<std::string, std::string>& keys, const std::string& cwd = "/home/ana/bench") {
     return parseBoardConfig(
         [&keys](const std::string& key) {
             const auto it = keys.find(key);
@@ -22,11 +22,11 @@ BoardConfig parse(const std::map<std::string, std::string>& keys, const std::str
 TEST(BoardConfigParse, DefaultsAndStoreFolder) {
     const BoardConfig plain = parse({});
     EXPECT_EQ(plain.chip, "");
-    EXPECT_EQ(plain.store, "/work/virtual-chips");
+    EXPECT_EQ(plain.store, "/home/ana/bench/virtual-chips");
     EXPECT_TRUE(plain.attached);
     EXPECT_FALSE(plain.faults.neverErases);
     EXPECT_EQ(plain.faults.erasePasses, 1u);
-    EXPECT_EQ(parse({{"store", "chips"}}).store, "/work/chips");
+    EXPECT_EQ(parse({{"store", "chips"}}).store, "/home/ana/bench/chips");
     EXPECT_EQ(parse({{"store", "/var/chips"}}).store, "/var/chips");
     EXPECT_FALSE(parse({{"attached", "0"}}).attached);
     EXPECT_TRUE(parse({{"attached", "1"}}).attached);

@@ -23,50 +23,19 @@ void cantOpen(const QString& path)
 
 std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The text format a file to open is in, from its name or else its first bytes;
-// nullopt for a raw image.
-std::optional<ImageFormat> textFormatToOpen(const QString& path)
-{
-    std::optional<ImageFormat> format = formatFromName(nativePath(path));
-    if (!format) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt; // the raw path tells why
-        format = formatFromContents(file.read(4096).toStdString());
-    }
-    if (*format == ImageFormat::Raw) return std::nullopt;
-    return format;
-}
-
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std::uint32_t size,
                                                        std::uint8_t emptyByte)
 {
-    if (const auto format = textFormatToOpen(path)) {
-        LoadResult loaded = loadImage(nativePath(path), size, emptyByte, *format);
-        if (!loaded.ok) {
-            host::serviceMessage(QV_MB_OK, "%s", loaded.error.c_str());
-            return std::nullopt;
-        }
-        return std::move(loaded.bytes);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cantOpen(path);
+    // One loader for the program and the CLI: raw, Intel HEX or S-record by
+    // the file's name, else by its first bytes.
+    LoadResult loaded = loadImage(nativePath(path), size, emptyByte);
+    if (!loaded.ok) {
+        host::serviceMessage(QV_MB_OK, "%s", loaded.error.c_str());
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(size);
-    qint64 got = 0;
-    while (got < qint64(size)) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, qint64(size) - got);
-        if (n <= 0) break;
-        got += n;
-    }
-    if (got < qint64(size)) {
-        host::serviceMessage(QV_MB_OK, "Error reading %i bytes", int(size));
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(loaded.bytes);
 }
 
 bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t size)

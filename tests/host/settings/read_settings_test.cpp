@@ -23,7 +23,7 @@ struct Loaded {
     std::vector<std::string> messages;
 };
 
-Loaded load(const std::string& ini, const std::string& cwd = "/work/cwd") {
+Loaded load(const std::string& ini, const std::string& cwd = "/home/ana/bench") {
     TempFolder folder;
     ProfileStore profile(folder.write("quorvel.ini", ini));
     ScriptedMessageBoxes boxes;
