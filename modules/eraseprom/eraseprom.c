@@ -1,5 +1,7 @@
 /* eraseprom: Winbond electrically erasable EPROMs, 32 KB to 512 KB. Programmed
- * like the 27C series; erased with 14 V on Vpp and A9 and a 100 ms pulse. */
+ * like the 27C series; erased with 14 V on Vpp and A9 and a 100 ms pulse,
+ * then verified with a plain read or, where the part's sheet says so, with
+ * Vpp still on (option VfVpp). */
 #include "quorvel/modules/eprom_family.h"
 
 #define ERASE_ATTEMPTS 20
@@ -23,6 +25,7 @@ static OptionDescriptor kOptions[] = {
     {'D', "Tpw", 0, 100, 0},
     {'D', "Nnum", 0, 25, 0},
     {'d', "Nmul", 0, 0, 1000},
+    {'d', "VfVpp", 0, 0, 140}, /* Vpp during the erase verify; 0: none */
     {0, "", 0, 0, 0},
 };
 
@@ -34,7 +37,33 @@ static EpromModule g_module = {
     VPPMAX, NULL, NULL,
 };
 
-static uint8_t read_at(void *ctx, uint32_t address) { return eprom_read_cycle((EpromModule *)ctx, address); }
+#define ROUTE_VPP_TO_OE 0x04 /* the 64 KB row: Vpp shares the pin with /OE */
+
+/* The Vpp the erase is verified at, in tenths of a volt; 0 for a plain read.
+ * Some parts (W27C020, W27E020) verify with Vpp still at 14 V; that cannot
+ * be where Vpp is /OE, which must be low to read. */
+static int32_t verify_vpp(const EpromModule *m)
+{
+    const int32_t vpp = qv_option_value(m->options, "VfVpp", 0);
+    if (vpp <= 0 || (m->row->pwrF & ROUTE_VPP_TO_OE)) return 0;
+    return vpp > ERASE_VOLTS ? ERASE_VOLTS : vpp;
+}
+
+typedef struct EraseVerify {
+    EpromModule *m;
+    uint8_t highVoltage; /* latch 0xB bit 6 kept on while reading */
+} EraseVerify;
+
+static uint8_t verify_at(void *ctx, uint32_t address)
+{
+    EraseVerify *v = (EraseVerify *)ctx;
+    ControlBlock *cb = v->m->cb;
+    const EpromRow *r = v->m->row;
+    qv_latch(cb, QV_LATCH_ADDR_LOW, qv_addr_low(address));
+    qv_latch(cb, QV_LATCH_ADDR_HIGH, qv_addr_high(address) | r->rd1);
+    qv_latch(cb, QV_LATCH_CONTROL, qv_addr_top(address) | r->rdB | v->highVoltage);
+    return qv_read_bus(cb);
+}
 
 static void erase_pulse(EpromModule *m)
 {
@@ -54,10 +83,19 @@ static void erase_pulse(EpromModule *m)
     qv_latch(cb, QV_LATCH_CONTROL, r->elB | QV_CONTROL_HIGH_VOLTAGE);
     qv_wait(cb, ERASE_PULSE_US);
     qv_latch(cb, QV_LATCH_CONTROL, r->erB | QV_CONTROL_HIGH_VOLTAGE);
-    qv_latch(cb, QV_LATCH_ROUTING, r->pwrF & 0xE0);
-    qv_port(cb, QV_WORD_DATA_IN);
-    cb->voltage(eprom_options(m).vccv, 0, 140);
-    qv_latch(cb, QV_LATCH_CONTROL, r->rdB);
+    const int32_t vpp = verify_vpp(m);
+    if (vpp) {
+        /* Vid leaves A9 (an address again); Vpp stays on its pin. */
+        qv_latch(cb, QV_LATCH_ROUTING, r->pwrF);
+        qv_port(cb, QV_WORD_DATA_IN);
+        cb->voltage(eprom_options(m).vccv, vpp, 140);
+        qv_latch(cb, QV_LATCH_CONTROL, r->rdB | QV_CONTROL_HIGH_VOLTAGE);
+    } else {
+        qv_latch(cb, QV_LATCH_ROUTING, r->pwrF & 0xE0);
+        qv_port(cb, QV_WORD_DATA_IN);
+        cb->voltage(eprom_options(m).vccv, 0, 140);
+        qv_latch(cb, QV_LATCH_CONTROL, r->rdB);
+    }
     qv_wait(cb, 1000);
 }
 
@@ -69,9 +107,10 @@ static int erase(EpromModule *m)
     qv_progress_open(cb, cb->size);
     for (int attempt = 1; attempt <= ERASE_ATTEMPTS; ++attempt) {
         erase_pulse(m);
+        EraseVerify verify = {m, verify_vpp(m) ? QV_CONTROL_HIGH_VOLTAGE : 0};
         uint32_t at;
         /* A cancelled verify ends the erase as if the chip were blank. */
-        if (!qv_find_non_blank(cb, QV_STEP_AT_ADDRESS, read_at, m, &at, NULL)) {
+        if (!qv_find_non_blank(cb, QV_STEP_AT_ADDRESS, verify_at, &verify, &at, NULL)) {
             qv_power_down_aux(cb);
             qv_progress_close(cb);
             return QV_OK;

@@ -18,6 +18,8 @@ static OptionDescriptor kOptions[] = {
     {'D', "WrTime", 20, 20, 0},
     {'D', "Nnum", 25, 25, 0},
     {'D', "VfTime", 10, 10, 0},
+    /* Most erase pulses: Intel's Quick-Erase allows 1000 of 10 ms. */
+    {'D', "ErNum", 1000, 1000, 1000},
     {0, "", 0, 0, 0},
 };
 
@@ -29,8 +31,6 @@ enum {
     CMD_IDENTIFY = 0x90,
     CMD_RESET = 0xFF
 };
-
-#define ERASE_PASSES 64u
 
 static FlashModule g_module = {
     kRows, sizeof kRows / sizeof kRows[0], kOptions,
@@ -147,6 +147,8 @@ static int erase_chip(FlashModule *m)
 {
     ControlBlock *cb = m->cb;
     const uint32_t pulseUs = option_us("ErTime", 20000);
+    const uint32_t limit = flash_count(qv_option_value(kOptions, "ErNum", 1000));
+    const uint32_t passes = limit ? limit : 1u;
     WriteLoop loop = write_loop(m, 1);
     const int started = flash_start_and_test(m, FLASH_MODE_WRITE);
     if (started != QV_OK) return started;
@@ -159,11 +161,11 @@ static int erase_chip(FlashModule *m)
         qv_power_down(cb);
         return QV_OK;
     }
-    qv_progress_open(cb, ERASE_PASSES);
+    qv_progress_open(cb, passes); /* the bar counts the passes */
     uint32_t verified = 0;
     uint8_t last = 0;
     int cancelled = 0;
-    for (uint32_t pass = 1; pass <= ERASE_PASSES; ++pass) {
+    for (uint32_t pass = 1; pass <= passes; ++pass) {
         qv_port(cb, QV_WORD_DATA_OUT);
         command_cycle(m, CMD_ERASE);
         command_cycle(m, CMD_ERASE);

@@ -49,6 +49,8 @@ public:
         if (!powered(pins)) {
             if (m_pulseActive) endPulse(time.ns());
             if (m_eraseActive) endErase(time.ns());
+            for (const auto& [address, old] : m_partlyErased) m_cells[address] &= old; // the charge left falls back
+            m_partlyErased.clear();
             m_warned = false; // the operation is over; the next one may warn again
             return;
         }
@@ -112,6 +114,10 @@ private:
         const std::uint32_t address = addressOn(pins);
         if (m_part.hasId && inRange(pins.volts[m_a9], kVidMin, kVidMax))
             return (address & 1) ? m_part.device : m_part.manufacturer;
+        if (m_part.verifyAtEraseVpp && inRange(pins.volts[m_vpp], kEraseMin, kEraseMax)) {
+            const auto partly = m_partlyErased.find(address);
+            if (partly != m_partlyErased.end()) return partly->second; // below the erase margin
+        }
         return m_cells[address];
     }
 
@@ -163,7 +169,20 @@ private:
         ++m_erasePulses;
         // A part that needs several pulses comes clean from address 0 upward.
         const std::uint64_t clean = std::min<std::uint64_t>(m_cells.size(), m_cells.size() * m_erasePulses / passes);
-        for (std::uint64_t a = 0; a < clean; ++a) m_cells[a] = 0xFF;
+        for (std::uint64_t a = 0; a < clean; ++a) {
+            m_cells[a] = 0xFF;
+            m_partlyErased.erase(std::uint32_t(a));
+        }
+        if (m_part.verifyAtEraseVpp) {
+            // The next share already reads erased, without the margin.
+            const std::uint64_t partlyEnd =
+                std::min<std::uint64_t>(m_cells.size(), m_cells.size() * (m_erasePulses + 1) / passes);
+            for (std::uint64_t a = clean; a < partlyEnd; ++a) {
+                if (m_cells[a] == 0xFF) continue;
+                m_partlyErased.emplace(std::uint32_t(a), m_cells[a]);
+                m_cells[a] = 0xFF;
+            }
+        }
         if (clean == m_cells.size()) {
             m_erasePulses = 0;
             m_pulsesGiven.clear(); // a fresh array: weak bytes are weak again
@@ -206,6 +225,7 @@ private:
     std::vector<std::uint8_t> m_cells;
     unsigned m_addressBits;
     std::map<std::uint32_t, unsigned> m_pulsesGiven;
+    std::map<std::uint32_t, std::uint8_t> m_partlyErased; // address -> what the erase verify still reads
     // Socket pins of the part's pins, worked out once.
     std::array<std::uint8_t, 20> m_addressPins{};
     unsigned m_ce, m_oe, m_pgm, m_vpp, m_vcc, m_a9, m_firstPin;

@@ -34,6 +34,10 @@ struct EpromPart {
     std::uint8_t manufacturer, device;
     bool erasable;                    // Winbond: 14 V on Vpp and A9 with a >= 100 ms pulse
     const char* chipList;             // the module chip list that names the part; nullptr: a board-row model
+    // Winbond parts whose sheet verifies the erase with Vpp still at 14 V: a
+    // byte that an erase pulse has only partly erased reads FF in a plain read
+    // but not in that erase verify, and falls back when the part is powered off.
+    bool verifyAtEraseVpp = false;
 };
 
 // What the chip list must agree with: Read ID shows the device code in bits

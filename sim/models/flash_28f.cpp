@@ -4,7 +4,8 @@
 //
 // 0x40 (or 0x10) then address/data: a program pulse that lasts until the next
 // write or until Vpp goes away, and takes when it lasted 10 us. 0x20 0x20: an
-// erase pulse that ends the same way and erases when it lasted 10 ms. 0xC0
+// erase pulse that ends the same way; a part needs about 100 pulses of 10 ms
+// (the typical 1 s chip erase), each erasing the next share of the array. 0xC0
 // (program verify) ends a program pulse and reads the array at the program
 // margin; 0xA0 (erase verify) ends an erase pulse and reads the array. 0x90
 // gives the identifier codes at addresses 0 and 1, also given with 12 V on A9;
@@ -41,6 +42,9 @@ constexpr Tenths kVppMin = 114, kVppMax = 126; // 12.0 V +- 5 %
 constexpr Tenths kVppCommandsOff = 65;         // at or below: read-only, the register resets
 constexpr std::uint64_t kProgramPulseNs = 10 * kNsPerUs;
 constexpr std::uint64_t kErasePulseNs = 10 * kNsPerMs;
+// The sheets' typical chip erase, 1 s, in 10 ms pulses; the fault
+// "erasepasses" gives a slower (or faster) part.
+constexpr unsigned kTypicalErasePulses = 100;
 
 #define PART_28F256_WIRING \
     " Modelled as the board's 32 KB flash row wires it: 28-pin 27C256 pinout, Vpp on pin 1, writes /CE-controlled " \
@@ -215,7 +219,7 @@ private:
         }
         m_belowMargin.clear();
         m_pulsesTaken.clear();
-        const unsigned passes = std::max(1u, m_faults.erasePasses);
+        const unsigned passes = m_faults.erasePasses ? m_faults.erasePasses : kTypicalErasePulses;
         m_erasePasses = std::min(m_erasePasses + 1, passes);
         const std::uint32_t end = std::uint32_t(std::uint64_t(m_part.size) * m_erasePasses / passes);
         std::fill(m_array.begin(), m_array.begin() + end, 0xFF);

@@ -101,10 +101,10 @@ BoardConfig parseBoardConfig(const std::function<std::string(const std::string& 
     const std::string noerase = lookup("noerase");
     config.faults.neverErases = !noerase.empty() && noerase != "0";
     const std::string passes = lookup("erasepasses");
-    std::uint32_t count = 1;
+    std::uint32_t count = 0; // none given: the part's own typical count
     if (!passes.empty() && !(parseNumber(passes, 10, count) && count >= 1)) {
         badItem("erasepasses", passes);
-        count = 1;
+        count = 0;
     }
     config.faults.erasePasses = count;
     return config;

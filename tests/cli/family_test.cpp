@@ -32,7 +32,10 @@ const Family kFamilies[] = {
     {"UVEPROM", "AT27C010", 131072, false, true, false, "0005001E"},
     {"UVEPROM", "27C512", 65536, false, true, false, "003D0020"},
     {"UVEPROM", "AT27C512R", 65536, false, true, false, "000D001E"},
-    {"ERASEPROM", "W27E257", 32768, true, true, true},
+    {"ERASEPROM", "W27E257", 32768, true, true},
+    {"ERASEPROM", "W27C512", 65536, true, true, false, "000800DA"},
+    {"ERASEPROM", "W27C020", 262144, true, true}, // the erase verified with Vpp at 14 V
+    {"ERASEPROM", "W27E040", 524288, true, true},
     {"FLASHVPP", "28F010", 131072, true, true, false, "00B40089"},
     {"FLASHVPP", "Am28F010", 131072, true, true},
     {"FLASHVPP", "CAT28F512", 65536, true, true, false, "00B80031"},
@@ -154,6 +157,27 @@ TEST_P(CliFamilyTest, VerifyReportsTheCountAndTheFirstDifferencesWithBothBytes) 
     EXPECT_EQ(r.out.rfind(std::to_string(family.size) + " bytes differ; the first 16:\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("  0000000F  00    FF\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("  00000010  00    FF\n"), std::string::npos) << r.out;
+}
+
+// The Winbond parts the eraseprom module programs, one line each: maker
+// voltages (12 V program), vid and id only for the W27C512 (DA 08), and the
+// group that verifies the erase with Vpp at 14 V for the W27C020/W27E020.
+TEST(CliEraseprom, ChipsListsTheWinbondParts) {
+    CliFolder cli("W27C512");
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    const CliResult r = cli.run({"chips", "-m", "ERASEPROM"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string want =
+        "chip            maker              bytes   Vcc   Vpp   Vid id        algorithm\n"
+        "W27C257         Winbond            32768   5.0  12.0   0.0 -         Standard 100us\n"
+        "W27E257         Winbond            32768   5.0  12.0   0.0 -         Standard 100us\n"
+        "W27C512         Winbond            65536   5.0  12.0  12.0 000800DA  Standard 100us\n"
+        "W27E512         Winbond            65536   5.0  12.0   0.0 -         Standard 100us\n"
+        "W27C010         Winbond           131072   5.0  12.0   0.0 -         Standard 100us\n"
+        "W27C020         Winbond           262144   5.0  12.0   0.0 -         100us Vpp vfy\n"
+        "W27E020         Winbond           262144   5.0  12.0   0.0 -         100us Vpp vfy\n"
+        "W27E040         Winbond           524288   5.0  12.0   0.0 -         Standard 100us\n";
+    EXPECT_EQ(r.out, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, CliFamilyTest, ::testing::ValuesIn(kFamilies),

@@ -75,9 +75,7 @@ TEST_P(CliInitEveryPart, InitsAndReadsTheIdentifier) {
         if (!line.empty()) parts.push_back(line.substr(0, line.find(' ')));
         at = end == std::string::npos ? end : end + 1;
     }
-    if (module != "ERASEPROM") {  // it lists no part yet
-        EXPECT_FALSE(parts.empty()) << chips.out;
-    }
+    EXPECT_FALSE(parts.empty()) << chips.out;
     for (const std::string& part : parts) {
         SCOPED_TRACE(part);
         CliFolder cli(part, true);

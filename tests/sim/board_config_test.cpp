@@ -25,7 +25,7 @@ TEST(BoardConfigParse, DefaultsAndStoreFolder) {
     EXPECT_EQ(plain.store, "/home/ana/bench/virtual-chips");
     EXPECT_TRUE(plain.attached);
     EXPECT_FALSE(plain.faults.neverErases);
-    EXPECT_EQ(plain.faults.erasePasses, 1u);
+    EXPECT_EQ(plain.faults.erasePasses, 0u) << "the part's own typical count";
     EXPECT_EQ(parse({{"store", "chips"}}).store, "/home/ana/bench/chips");
     EXPECT_EQ(parse({{"store", "/var/chips"}}).store, "/var/chips");
     EXPECT_FALSE(parse({{"attached", "0"}}).attached);
@@ -56,7 +56,7 @@ TEST(BoardConfigParse, MalformedItemsAreLeftOutAndTold) {
     EXPECT_EQ(c.faults.stuckHigh, (std::map<std::uint32_t, std::uint8_t>{{0x10, 0x01}}));
     EXPECT_TRUE(c.faults.pulsesNeeded.empty());
     EXPECT_TRUE(c.faults.marginPulses.empty());
-    EXPECT_EQ(c.faults.erasePasses, 1u);
+    EXPECT_EQ(c.faults.erasePasses, 0u);
     EXPECT_FALSE(c.faults.neverErases);
     for (const char* item : {"zz:1", "12:100", "\"13\"", "20:x", "\"31\"", "erasepasses"})
         EXPECT_NE(said.find(item), std::string::npos) << item << " in: " << said;

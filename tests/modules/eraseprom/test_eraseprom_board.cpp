@@ -33,11 +33,13 @@ struct Row {
     uint32_t idValue;
 };
 
-const Row kRows[] = {{"W27E257", 32768, 0x000200DA},
+// One listed part per row. Only the W27C512's identifier is confirmed (DA
+// 08); the others have vid=0 and Read ID leaves them alone (0).
+const Row kRows[] = {{"W27E257", 32768, 0},
                      {"W27C512", 65536, 0x000800DA},
-                     {"W27C010", 131072, 0x000100DA},
-                     {"W27C020", 262144, 0x009000DA},
-                     {"W27C040", 524288, 0x009200DA}};
+                     {"W27C010", 131072, 0},
+                     {"W27C020", 262144, 0},
+                     {"W27E040", 524288, 0}};
 
 class ErasepromRow : public ::testing::TestWithParam<Row> {};
 
@@ -97,6 +99,36 @@ TEST(ErasepromBoard, APartNeedingThreePulsesErasesOnTheThirdAttempt) {
     EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
     EXPECT_EQ(eraseAttempts(rig.progress()), 3u);
     EXPECT_EQ(rig.run(QV_CMD_BLANK), 0);
+}
+
+// The W27C020 and W27E020 sheets verify the erase with Vpp still at 14 V: a
+// byte a pulse has only partly erased reads FF in a plain read but not in
+// that verify. Their group verifies so and gives the pulses the part needs;
+// a plain-read verify (VfVpp 0) would stop a pulse early, and the bytes fall
+// back once the part is powered off.
+TEST(ErasepromBoard, TheW27C020EraseIsVerifiedWithVppAt14V) {
+    struct Case {
+        const char* part;
+        std::int32_t vfvpp; // -1: the list's group as it is
+        unsigned attempts;
+        bool blankAfterwards;
+    };
+    for (const Case c : {Case{"W27C020", -1, 3, true}, Case{"W27E020", -1, 3, true}, Case{"W27C020", 0, 2, false}}) {
+        SCOPED_TRACE(std::string(c.part) + " VfVpp " + std::to_string(c.vfvpp));
+        ModuleRig rig(setup(c.part, "erasepasses=3\n"));
+        ASSERT_TRUE(rig.selectChip(c.part));
+        EXPECT_EQ(quorvel::testing::optionValue(rig, "VfVpp"), 140) << "the list's group 3";
+        if (c.vfvpp >= 0) quorvel::testing::setOption(rig, "VfVpp", c.vfvpp);
+        rig.image().setData(std::vector<uint8_t>(262144, 0x00));
+        ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+        rig.progress().clear();
+        EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
+        EXPECT_EQ(eraseAttempts(rig.progress()), c.attempts);
+        EXPECT_TRUE(boardAtRest(rig));
+        EXPECT_EQ(rig.run(QV_CMD_BLANK), c.blankAfterwards ? 0 : QV_NOT_BLANK);
+        if (!c.blankAfterwards) EXPECT_EQ(rig.cb().adr, 262144u * 2 / 3) << "the last third fell back";
+        EXPECT_TRUE(rig.messages().empty());
+    }
 }
 
 TEST(ErasepromBoard, CancelDuringTheVerifyEndsTheEraseWithZeroThatTheHostTellsAsCancelled) {

@@ -23,7 +23,7 @@ TEST(ErasepromDescribe, EraseSupportedNoMarginAndItsOwnDefaults) {
     EXPECT_NE(std::string(cb.credit).find("eraseprom"), std::string::npos);
     struct Opt { const char* full; int32_t def, max; };
     const Opt want[] = {{"dWrAlg", 0, 0}, {"DVccp", 50, 70}, {"DVccv", 45, 60},
-                        {"DTpw", 100, 0}, {"DNnum", 25, 0},  {"dNmul", 0, 1000}};
+                        {"DTpw", 100, 0}, {"DNnum", 25, 0},  {"dNmul", 0, 1000}, {"dVfVpp", 0, 140}};
     for (size_t i = 0; i < std::size(want); ++i) {
         const OptionDescriptor& o = cb.options[i];
         EXPECT_EQ(std::string(1, o.kind) + o.name, want[i].full);
@@ -103,6 +103,43 @@ TEST(ErasepromWords, OneEraseAttemptThenAFullVerify) {
     EXPECT_EQ(rec.countOf("0E00"), 65536u);
     EXPECT_EQ(rec.countOf("wait 100000"), 1u);
     EXPECT_EQ(Events(rec.events.end() - 3, rec.events.end()), (Events{"0000", "8600", "prog 0,1"}));
+}
+
+// VfVpp 140 (the W27C020's sheet): after the pulse Vid leaves A9, Vpp stays
+// on pin 1 at 14 V and every verify read keeps the high voltage on (256 KB
+// row: rdB 8C, pwrF 81, erB 24, elB 20).
+TEST(ErasepromWords, VerifyWithVppAt14VKeepsVppOnItsPinForEveryRead) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(262144, 50, 120), QV_OK);
+    rec.setOption("VfVpp", 140);
+    ASSERT_EQ(rec.run(QV_CMD_ERASE), QV_OK);
+    const Events head = {"8582", "8780", "0B8C", "volt 50,120,140", "0F80", "wait 10000",
+                         "prog 262144,0",
+                         "volt 50,140,140", "0F91", "wait 100", "prog 0,2",
+                         "0B24", "8580", "0DFF", "0900", "0100", "0B64", "wait 100",
+                         "0B60", "wait 100000",                                     // /PGM low: the pulse
+                         "0B64", "0F81", "8582", "volt 45,140,140", "0BCC", "wait 1000",
+                         "0900", "0100", "0BCC", "0E00", "prog 0,2"};               // verify, Vpp on
+    ASSERT_GE(rec.events.size(), head.size());
+    EXPECT_EQ(Events(rec.events.begin(), rec.events.begin() + long(head.size())), head);
+    EXPECT_EQ(rec.countOf("0E00"), 262144u);
+    EXPECT_EQ(rec.countOf("0B8C") + rec.countOf("0B8D") + rec.countOf("0B8E") + rec.countOf("0B8F"), 1u)
+        << "the start's only: no verify read with the high voltage off";
+    EXPECT_EQ(rec.countOf("0BCF"), 65536u) << "the last quarter: A16 and A17 set, Vpp still on";
+    EXPECT_EQ(Events(rec.events.end() - 3, rec.events.end()), (Events{"0000", "8600", "prog 0,1"}));
+}
+
+// Where Vpp is /OE (64 KB row) the verify must read with /OE low: the option
+// cannot apply there, and the verify stays the plain read.
+TEST(ErasepromWords, VerifyWithVppIsIgnoredWhereVppIsTheOutputEnable) {
+    PortRecorder rec("eraseprom");
+    ASSERT_EQ(rec.select(65536, 50, 120), QV_OK);
+    rec.setOption("VfVpp", 140);
+    ASSERT_EQ(rec.run(QV_CMD_ERASE), QV_OK);
+    EXPECT_EQ(rec.countOf("volt 45,0,140"), 1u);
+    EXPECT_EQ(rec.countOf("volt 45,140,140"), 0u);
+    EXPECT_EQ(rec.countOf("0BC0"), 0u);
+    EXPECT_EQ(rec.countOf("0B80"), 65536u + 2u) << "the start, the verify's set-up, then one per read";
 }
 
 TEST(ErasepromWords, NeverBlankGivesOneAfterTwentyAttemptsEachVerifyingUpToTheBadByte) {

@@ -32,15 +32,27 @@ const Row kRows[] = {
     {"Am28F020", 262144, 0x002A0001},
 };
 
+// The Quick group's most erase pulses (Intel's Quick-Erase: 1000 of 10 ms).
+constexpr std::uint32_t kPassLimit = 1000;
+// A typical part: about 1 s of 10 ms pulses.
+constexpr std::uint32_t kTypicalPasses = 100;
+
+std::vector<std::uint32_t> passesUpTo(std::uint32_t last) {
+    std::vector<std::uint32_t> passes(last);
+    for (std::uint32_t pass = 1; pass <= last; ++pass) passes[pass - 1] = pass;
+    return passes;
+}
+
 // An erase shows two windows: pre-programming every byte to 00h (total: the
-// size, a step every size/64 bytes), then the erase passes (total 64). The
-// steps of the second one.
-std::vector<std::uint32_t> erasePassSteps(const RecordingProgress& progress, std::uint32_t size) {
+// size, a step every size/64 bytes), then the erase passes (total: the pass
+// limit). The steps of the second one.
+std::vector<std::uint32_t> erasePassSteps(const RecordingProgress& progress, std::uint32_t size,
+                                          std::uint32_t limit = kPassLimit) {
     using Kind = RecordingProgress::Kind;
     std::vector<RecordingProgress::Event> preprogram{{Kind::Open, size}};
     for (std::uint32_t a = 0; a < size; a += size / 64) preprogram.push_back({Kind::Step, a});
     preprogram.push_back({Kind::Close, 0});
-    preprogram.push_back({Kind::Open, 64});
+    preprogram.push_back({Kind::Open, limit});
     const auto& events = progress.events();
     if (events.size() < preprogram.size() || !std::equal(preprogram.begin(), preprogram.end(), events.begin())) {
         ADD_FAILURE() << "no pre-programming window before the erase passes";
@@ -75,7 +87,7 @@ TEST_P(FlashvppRow, WriteReadCompareBlankEraseAndIdentify) {
 
     rig.progress().clear();
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_EQ(erasePassSteps(rig.progress(), row.size), std::vector<std::uint32_t>{1}) << "one pass erases it";
+    EXPECT_EQ(erasePassSteps(rig.progress(), row.size), passesUpTo(kTypicalPasses)) << "a typical part: 1 s";
     EXPECT_TRUE(boardAtRest(rig));
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
     // Pre-programmed before the pulse, no byte was over-erased: all program again.
@@ -157,12 +169,52 @@ TEST(FlashvppBoard, PartThatNeverErasesFailsWith10DAndOneMessage) {
     rig.progress().clear();
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
-    // Passes 1 to 63 step the bar; the 64th equals the total and closes the window.
-    std::vector<std::uint32_t> expectedSteps(63);
-    for (std::uint32_t pass = 1; pass <= 63; ++pass) expectedSteps[pass - 1] = pass;
-    EXPECT_EQ(erasePassSteps(rig.progress(), 131072), expectedSteps);
+    // Passes 1 to 999 step the bar; the 1000th equals the total and closes the window.
+    EXPECT_EQ(erasePassSteps(rig.progress(), 131072), passesUpTo(kPassLimit - 1));
     EXPECT_FALSE(rig.progress().isOpen());
     EXPECT_TRUE(boardAtRest(rig));
+}
+
+// A slow part needs more pulses than a typical one: it erases as long as it
+// stays within the group's limit (Quick: 1000, Long: 500 of twice the length),
+// and one pass beyond the limit fails with 0x10D.
+TEST(FlashvppBoard, AnEraseGoesOnUpToTheGroupsPassLimit) {
+    struct Case {
+        const char* part;
+        unsigned group; // 1 Quick, 2 Long
+        std::uint32_t passesNeeded;
+        std::uint32_t limit;
+        int result;
+    };
+    const Case cases[] = {{"28F010", 1, 150, 1000, 0},          {"Am28F020", 1, 999, 1000, 0},
+                          {"28F010", 1, 1001, 1000, QV_ERASE_FAILED}, {"CAT28F512", 2, 500, 500, 0},
+                          {"CAT28F512", 2, 501, 500, QV_ERASE_FAILED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " needing " + std::to_string(c.passesNeeded));
+        ModuleRig rig(setup(c.part, "erasepasses=" + std::to_string(c.passesNeeded)));
+        ASSERT_TRUE(rig.selectChip(c.part));
+        const host::AlgDef* group = rig.host().chips().algDefAt(c.group);
+        ASSERT_NE(group, nullptr);
+        for (const host::CfgKeyValue& param : group->params) setOption(rig, param.name.c_str(), param.value);
+        rig.image().setData(zerosAt(rig.cb().size, {0x10, rig.cb().size - 1}));
+        ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+        rig.progress().clear();
+        const std::uint64_t before = rig.clock().now();
+        EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), c.result);
+        const std::uint32_t passes = std::min(c.passesNeeded, c.limit);
+        EXPECT_EQ(erasePassSteps(rig.progress(), rig.cb().size, c.limit),
+                  passesUpTo(passes == c.limit ? c.limit - 1 : passes));
+        // Each pass: the pulse, then the same wait before the verify.
+        const std::uint64_t pulseNs = c.group == 1 ? 10'000'000u : 20'000'000u;
+        EXPECT_GE(rig.clock().now() - before, 2 * passes * pulseNs);
+        if (c.result == 0) {
+            EXPECT_TRUE(rig.messages().empty());
+            EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
+        } else {
+            EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+        }
+        EXPECT_TRUE(boardAtRest(rig));
+    }
 }
 
 TEST(FlashvppBoard, DNnumZeroGivesOneProgramOperation) {

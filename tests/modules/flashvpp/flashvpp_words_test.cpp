@@ -65,7 +65,7 @@ TEST(FlashvppDescribe, CapabilitiesOptionsAndVppmax) {
         int value, max;
     };
     const Option expected[] = {{"Vccp", 50, 70}, {"Vccv", 50, 70}, {"ErTime", 20000, 0}, {"WrTime", 20, 0},
-                               {"Nnum", 25, 0},    {"VfTime", 10, 0}};
+                               {"Nnum", 25, 0},    {"VfTime", 10, 0},    {"ErNum", 1000, 1000}};
     const OptionDescriptor* o = rec.cb.options;
     for (const Option& e : expected) {
         ASSERT_EQ(o->kind, 'D');
@@ -195,7 +195,7 @@ Words erasePreprogram(const Row& r) {
         expected.insert(expected.end(), operation.begin(), operation.end());
         if (a % (r.size / 64) == 0) expected.push_back("prog " + std::to_string(a) + ",2");
     }
-    return expected + Words{"prog 0,1", "prog 64,0"};
+    return expected + Words{"prog 0,1", "prog 1000,0"}; // the window counts the passes
 }
 
 // Pre-programming reads every byte back as 00h (its first read); the erase
@@ -257,11 +257,27 @@ TEST(FlashvppWords, EraseThatNeverVerifiesFailsWith10D) {
     rec.select(k32K.size, 50, 120, 120);
     rec.readAnswer = preprogrammedThen([](std::uint32_t a, unsigned) -> std::uint8_t { return a == 0 ? 0x00 : 0xFF; });
     EXPECT_EQ(rec.run(QV_CMD_ERASE), QV_ERASE_FAILED);
-    EXPECT_EQ(rec.countOf("0DA0"), 64u);
-    EXPECT_EQ(rec.countOf("prog 64,2"), 1u);
-    EXPECT_EQ(rec.countOf("0E00"), k32K.size + 64u) << "pre-programming, then each verify stops at address 0";
+    EXPECT_EQ(rec.countOf("0DA0"), 1000u) << "Quick-Erase's most pulses";
+    EXPECT_EQ(rec.countOf("prog 1000,2"), 1u);
+    EXPECT_EQ(rec.countOf("0E00"), k32K.size + 1000u) << "pre-programming, then each verify stops at address 0";
     EXPECT_TRUE(rec.messages.empty());
     EXPECT_EQ(Words(rec.events.end() - 3, rec.events.end()), (Words{"0E00", "prog 0,1", "0000"}));
+}
+
+// The pass limit is the group's ErNum (each maker's most pulses): the window's
+// total is that limit and the bar steps once per pass.
+TEST(FlashvppWords, ThePassLimitIsTheOptionAndTheWindowCountsThePasses) {
+    for (const std::int32_t limit : {1, 3, 500}) {
+        FlashRecorder rec("flashvpp");
+        rec.select(k32K.size, 50, 120, 120);
+        rec.setOption("ErNum", limit);
+        rec.readAnswer = preprogrammedThen([](std::uint32_t a, unsigned) -> std::uint8_t { return a == 0 ? 0x00 : 0xFF; });
+        EXPECT_EQ(rec.run(QV_CMD_ERASE), QV_ERASE_FAILED) << limit;
+        EXPECT_EQ(rec.countOf("0DA0"), std::size_t(limit)) << limit;
+        EXPECT_EQ(rec.countOf("prog " + std::to_string(limit) + ",0"), 1u) << "the passes' window";
+        for (std::int32_t pass = 1; pass <= limit; ++pass)
+            EXPECT_EQ(rec.countOf("prog " + std::to_string(pass) + ",2"), 1u) << pass;
+    }
 }
 
 // A cancel is no verdict on the chip: 0 without a message (the host tells the cancel).

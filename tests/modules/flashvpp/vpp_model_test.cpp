@@ -32,6 +32,13 @@ FlashPinDriver driverFor(const Expected& e, const sim::ChipFaults& faults = {}) 
     return FlashPinDriver(std::move(chip), package);
 }
 
+// A part that erases with its first pulse (the typical part needs 100).
+sim::ChipFaults erasesInOnePulse() {
+    sim::ChipFaults faults;
+    faults.erasePasses = 1;
+    return faults;
+}
+
 // 0x40, address/data, a pulse of `us`, then Vpp off (which ends it).
 void program(FlashPinDriver& d, std::uint32_t address, std::uint8_t data, unsigned us = 10) {
     d.vpp(120);
@@ -81,7 +88,7 @@ TEST_P(VppPart, PulsesShorterThanTheDatasheetDoNotTake) {
 
 TEST_P(VppPart, EraseVerifyReadsTheArrayWhileVppStaysOn) {
     const Expected& e = GetParam();
-    FlashPinDriver d = driverFor(e);
+    FlashPinDriver d = driverFor(e, erasesInOnePulse());
     program(d, 0, 0x00);
     program(d, e.size - 1, 0x00);
     d.vpp(120);
@@ -119,6 +126,20 @@ TEST_P(VppPart, StateSurvivesSaving) {
     ASSERT_TRUE(copy.chip().restoreState(d.chip().saveState()));
     EXPECT_EQ(copy.read(3), 0x33);
     EXPECT_FALSE(copy.chip().restoreState({1, 2, 3}));
+}
+
+// The sheets' typical chip erase is 1 s: without a fault a part needs 100
+// pulses of 10 ms, each erasing the next hundredth from address 0 up.
+TEST_P(VppPart, ATypicalPartErasesInAHundredPulsesOfTenMilliseconds) {
+    const Expected& e = GetParam();
+    FlashPinDriver d = driverFor(e);
+    for (std::uint32_t a : {0u, e.size / 2, e.size - 1}) program(d, a, 0x00);
+    for (int pulse = 1; pulse <= 99; ++pulse) erasePulse(d);
+    EXPECT_EQ(d.read(0), 0xFF);
+    EXPECT_EQ(d.read(e.size / 2), 0xFF);
+    EXPECT_EQ(d.read(e.size - 1), 0x00) << "99 pulses leave the last hundredth";
+    erasePulse(d);
+    EXPECT_EQ(d.read(e.size - 1), 0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPart, VppPart, ::testing::ValuesIn(kExpected),
@@ -195,14 +216,14 @@ TEST(VppFaults, ProgramVerifyReadsAtTheMarginAndBitsBelowItAreLostAtPowerOff) {
 }
 
 TEST(VppFaults, EraseWithoutEveryByteAt00hOverErasesThoseBytes) {
-    FlashPinDriver d = driverFor(kExpected[2]);
+    FlashPinDriver d = driverFor(kExpected[2], erasesInOnePulse());
     programAndVerify(d, 0x20, 0x00);
     erasePulse(d); // every byte but 0x20 was still FF
     EXPECT_EQ(d.read(0x21), 0xFF);
     EXPECT_EQ(programAndVerify(d, 0x21, 0x12), 0xFF) << "an over-erased byte no longer programs";
     EXPECT_EQ(programAndVerify(d, 0x20, 0x12), 0x12) << "the byte that was at 00h programs";
 
-    FlashPinDriver fresh = driverFor(kExpected[2]);
+    FlashPinDriver fresh = driverFor(kExpected[2], erasesInOnePulse());
     for (std::uint32_t a = 0; a < kExpected[2].size; ++a) ASSERT_EQ(programAndVerify(fresh, a, 0x00), 0x00) << a;
     erasePulse(fresh);
     erasePulse(fresh); // further pulses of the same erase do no harm

@@ -149,7 +149,7 @@ VirtualBoard& board();
 //   margin=ADDR:PULSES,...    28F: once it takes, PULSES more before it passes program verify
 //   nopoll=ADDR,...           flash: DQ7 data polling never shows the true bit there
 //   noerase=1                 the chip never erases
-//   erasepasses=N             a full erase needs N pulses or commands
+//   erasepasses=N             a full erase needs N pulses or commands (else the part's typical count)
 BoardConfig parseBoardConfig(const std::function<std::string(const std::string& key)>& lookup,
                              const std::string& cwd);
 

@@ -70,7 +70,8 @@ struct ChipFaults {
                                                      // programmed, before it holds at the program-verify margin
     std::set<std::uint32_t> noDataPolling;           // flash: DQ7 never shows the true bit at these addresses
     bool neverErases = false;
-    unsigned erasePasses = 1;                        // pulses (or erase commands) a full erase needs
+    unsigned erasePasses = 0;                        // pulses (or erase commands) a full erase needs;
+                                                     // 0: the part's own typical count
 };
 
 // The moment of one board event. The process clock is read only when a model
