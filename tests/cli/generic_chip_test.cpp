@@ -211,3 +211,21 @@ TEST(FormerNames, ANameOfAnotherModuleSaysWhichModuleHasIt) {
 
 }  // namespace
 }  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+TEST(GenericRowNotes, TheChipListingShowsAGenericRowTakesAnyIdentifier) {
+    CliFolder cli("27C256", true);
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    const CliResult r = cli.run({"chips", "-m", "UVEPROM"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "27C256          generic            32768   5.0  13.0  12.0 any       Generic 100us"))
+        << r.out;
+    // Without Vid there is no identifier to take.
+    EXPECT_TRUE(hasLine(r.out, "2764            generic             8192   5.0  12.5   0.0 -         Generic 100us"))
+        << r.out;
+}
+
+}  // namespace
+}  // namespace quorvel::testing
