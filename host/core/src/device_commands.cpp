@@ -63,7 +63,7 @@ void report(ResultReport kind, int result, const ControlBlock& cb) {
     }
 }
 
-// The listed maker rows of the generic row's size that carry this identifier.
+// The first maker row of the list with this identifier and size (size 0: any).
 const ChipEntry* listedPartWith(const ChipList& list, std::uint32_t id, std::uint32_t size) {
     for (const ChipEntry& row : list.chips())
         if (!isGenericRow(row) && row.id == id && (size == 0 || row.size == size)) return &row;
