@@ -3,13 +3,16 @@
 // pulses of 95-105 us (M27C801: 50 us). Atmel parts: Vpp 13.0 V +- 0.25 V,
 // 100 us pulses. Every identifier is read with 11.5-12.5 V on A9.
 //
-// The board-row models (no chip list names them) keep one part of each row
-// size the lists leave empty, so that the module's rows can still be tested:
-// their figures are the family's, not a datasheet's. The 2732 programs with
-// a low /CE pulse while /OE/Vpp carries 25 V; the board's 4 KB row pulses
-// /CE high (as for the 2716), so a 2732 only ever sees 10 us low phases: it
-// reads fine and does not program. That is the part's datasheet, not a fault
-// of the model.
+// The family models stand for the generic rows of the sizes that no maker
+// row fills (27C64, 27C128, 27C020, 27C040, and the NMOS 2716, 2732, 2764,
+// 27128): their figures are the family's, not a datasheet's, and their
+// identifiers are codes no chip list names (the generic rows go on with a
+// note for them). The NMOS models program only at 21 V or 25 V, which the
+// generic rows do not give: they show the rows' note to be true. The 2732
+// programs with a low /CE pulse while /OE/Vpp carries 25 V; the board's
+// 4 KB row pulses /CE high (as for the 2716), so a 2732 only ever sees 10 us
+// low phases: it reads fine and does not program. That is the part's
+// datasheet, not a fault of the model.
 #include "eprom_model.h"
 
 #include <deque>
@@ -28,7 +31,6 @@ constexpr std::uint32_t kNmosPulseUs = 45000, kNmosWarnUs = 110000;
 constexpr std::uint32_t kPulseUs = 95, kWarnUs = 100000;     // 100 us +- 5 %
 constexpr std::uint32_t kShortPulseUs = 47;                  // 50 us +- 5 %
 constexpr const char* kList = "UVEPROM";
-constexpr const char* kRowOnly = nullptr;
 
 using S = EpromStrobe;
 
@@ -56,32 +58,32 @@ const EpromPart kParts[] = {
      kDip32Address, 22, 24, 0, 24, 32, S::CeLow, kStMin, kStMax, kShortPulseUs, kWarnUs, true, 0x20, 0x42, false,
      kList},
 
-    // Board-row models: not in a chip list.
-    {"2716", "board-row model, 2 KB NMOS EPROM, 24 pins; 50 ms /CE/PGM high pulse at Vpp 25 V on pin 21", 24, 2048,
+    // Family models, the virtual parts of the generic rows without a maker row.
+    {"2716", "family model, 2 KB NMOS EPROM, 24 pins; 50 ms /CE/PGM high pulse at Vpp 25 V on pin 21", 24, 2048,
      kDip24Address2716, 18, 20, 0, 21, 24, S::CeHigh, kNmos25Min, kNmos25Max, kNmosPulseUs, kNmosWarnUs, false, 0, 0,
-     false, kRowOnly},
-    {"2732", "board-row model, 4 KB NMOS EPROM, 24 pins; 50 ms /CE low pulse with 25 V on /OE/Vpp (pin 20); "
+     false, kList},
+    {"2732", "family model, 4 KB NMOS EPROM, 24 pins; 50 ms /CE low pulse with 25 V on /OE/Vpp (pin 20); "
              "the board's 4 KB row pulses /CE high, so it cannot be written here",
      24, 4096, kDip24Address2732, 18, 20, 0, 20, 24, S::CeLow, kNmos25Min, kNmos25Max, kNmosPulseUs, kNmosWarnUs,
-     false, 0, 0, false, kRowOnly},
-    {"2764", "board-row model, 8 KB NMOS EPROM, 28 pins; 50 ms /PGM pulse at Vpp 21 V", 28, 8192, kDip28Address, 20,
-     22, 27, 1, 28, S::PgmLow, kNmos21Min, kNmos21Max, kNmosPulseUs, kNmosWarnUs, false, 0, 0, false, kRowOnly},
-    {"27C64", "board-row model, 8 KB CMOS EPROM, 28 pins; 100 us /PGM pulses; ID 89 07", 28, 8192, kDip28Address, 20,
-     22, 27, 1, 28, S::PgmLow, kFamilyMin, kFamilyMax, kPulseUs, kWarnUs, true, 0x89, 0x07, false, kRowOnly},
-    {"27128", "board-row model, 16 KB NMOS EPROM, 28 pins; 50 ms /PGM pulse at Vpp 21 V", 28, 16384, kDip28Address,
-     20, 22, 27, 1, 28, S::PgmLow, kNmos21Min, kNmos21Max, kNmosPulseUs, kNmosWarnUs, false, 0, 0, false, kRowOnly},
-    {"27C128", "board-row model, 16 KB CMOS EPROM, 28 pins; 100 us /PGM pulses; ID 89 83", 28, 16384, kDip28Address,
-     20, 22, 27, 1, 28, S::PgmLow, kFamilyMin, kFamilyMax, kPulseUs, kWarnUs, true, 0x89, 0x83, false, kRowOnly},
-    {"27C020", "board-row model, 256 KB CMOS EPROM, 32 pins; 100 us /PGM pulses on pin 31; ID 1E 86", 32, 262144,
+     false, 0, 0, false, kList},
+    {"2764", "family model, 8 KB NMOS EPROM, 28 pins; 50 ms /PGM pulse at Vpp 21 V", 28, 8192, kDip28Address, 20,
+     22, 27, 1, 28, S::PgmLow, kNmos21Min, kNmos21Max, kNmosPulseUs, kNmosWarnUs, false, 0, 0, false, kList},
+    {"27C64", "family model, 8 KB CMOS EPROM, 28 pins; 100 us /PGM pulses; ID 89 07", 28, 8192, kDip28Address, 20,
+     22, 27, 1, 28, S::PgmLow, kFamilyMin, kFamilyMax, kPulseUs, kWarnUs, true, 0x89, 0x07, false, kList},
+    {"27128", "family model, 16 KB NMOS EPROM, 28 pins; 50 ms /PGM pulse at Vpp 21 V", 28, 16384, kDip28Address,
+     20, 22, 27, 1, 28, S::PgmLow, kNmos21Min, kNmos21Max, kNmosPulseUs, kNmosWarnUs, false, 0, 0, false, kList},
+    {"27C128", "family model, 16 KB CMOS EPROM, 28 pins; 100 us /PGM pulses; ID 89 83", 28, 16384, kDip28Address,
+     20, 22, 27, 1, 28, S::PgmLow, kFamilyMin, kFamilyMax, kPulseUs, kWarnUs, true, 0x89, 0x83, false, kList},
+    {"27C020", "family model, 256 KB CMOS EPROM, 32 pins; 100 us /PGM pulses on pin 31; ID 1E 86", 32, 262144,
      kDip32Address, 22, 24, 31, 1, 32, S::PgmLow, kFamilyMin, kFamilyMax, kPulseUs, kWarnUs, true, 0x1E, 0x86, false,
-     kRowOnly},
-    {"27C040", "board-row model, 512 KB CMOS EPROM, 32 pins; 100 us /CE pulses at Vpp on pin 1; ID 1E 0B", 32, 524288,
+     kList},
+    {"27C040", "family model, 512 KB CMOS EPROM, 32 pins; 100 us /CE pulses at Vpp on pin 1; ID 1E 0B", 32, 524288,
      kDip32Address, 22, 24, 0, 1, 32, S::CeLow, kFamilyMin, kFamilyMax, kPulseUs, kWarnUs, true, 0x1E, 0x0B, false,
-     kRowOnly},
+     kList},
 };
 
-// The generic names the lists keep for stored settings, each with the
-// figures of one maker's part.
+// The generic rows of the sizes that maker rows fill: their virtual part is
+// one of those makers' parts under the generic name.
 struct GenericName {
     const char* part;
     const char* figuresOf;
@@ -101,7 +103,7 @@ bool registerAll() {
     for (const GenericName& name : kGenericNames)
         for (const EpromPart& part : kParts)
             if (std::string_view(part.part) == name.figuresOf) {
-                descriptions.push_back(std::string("generic name, the figures of the ") + name.figuresOf + ": " +
+                descriptions.push_back(std::string("generic row's part, the figures of the ") + name.figuresOf + ": " +
                                        part.description);
                 generic.push_back(part);
                 generic.back().part = name.part;

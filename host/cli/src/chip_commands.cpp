@@ -54,7 +54,7 @@ public:
             reportError(std::string(what) + ": cancelled");
             return std::nullopt;
         case host::kCommandWrongChip:
-            reportError(std::string(what) + ": " + host::wrongChipText(m_host.cb().value, m_session.chip()) +
+            reportError(std::string(what) + ": " + host::wrongChipText(m_host.cb().value, m_session.chip(), m_host.chips()) +
                         " (--ignore-id goes on)");
             return std::nullopt;
         case QV_NOT_INSERTED:  // the module or the identifier check has said so

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "file_commands.h"
+#include "quorvel/host/chip_names.h"
 #include "quorvel/host/doctor.h"
 #include "quorvel/platform/message_box.h"
 
@@ -41,7 +42,7 @@ int runDoctor(Session& session, bool haveIni) {
             if (host.bindDriver() && host.bindModule(host.settings().lastmodule)) {
                 const std::string chip =
                     session.options().chip.empty() ? host.settings().lastchip : session.options().chip;
-                if (const host::ChipEntry* entry = host.findChip(chip)) {
+                if (const host::ChipEntry* entry = host::lookUpChip(host, chip).chip) {
                     host.settings().lastchip = entry->name;
                     host.applyChip(*entry, true);
                 }

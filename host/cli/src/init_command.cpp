@@ -15,6 +15,7 @@
 #include "file_commands.h"
 #include "quorvel/hexedit/image_formats.h"
 #include "quorvel/host/chip_list.h"
+#include "quorvel/host/chip_names.h"
 #include "quorvel/module_abi.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
@@ -130,7 +131,20 @@ int initSettings(const Options& options, const std::string& iniPath) {
     std::optional<ChipChoice> choice;
     std::string part;
     if (!options.virtualChip.empty()) {
+        // A name of an earlier list: the part of the row that takes it now,
+        // or why no row can.
+        const host::FormerChipName* former = host::formerChipName(options.virtualChip);
         const sim::ChipCatalogueEntry* entry = findPart(options.virtualChip);
+        if (former && former->now.empty()) {
+            reportError("init: " + std::string(former->name) + " is not listed: " + std::string(former->reason));
+            return kExitUsage;
+        }
+        if (former && !findPart(std::string(former->now))) {
+            reportError("init: " + std::string(former->name) + " is listed as " + std::string(former->now) + " (" +
+                        std::string(former->module) + "), which the virtual board does not model");
+            return kExitUsage;
+        }
+        if (former) entry = findPart(std::string(former->now));
         if (!entry) {
             std::string known;
             for (const sim::ChipCatalogueEntry& e : sim::chipCatalogue()) known += " " + e.part;
@@ -138,7 +152,8 @@ int initSettings(const Options& options, const std::string& iniPath) {
             return kExitUsage;
         }
         part = entry->part;
-        choice = moduleForChip(folders->modules, modules, part);
+        choice = former ? moduleForChip(folders->modules, {std::string(former->module)}, part)
+                        : moduleForChip(folders->modules, modules, part);
         if (!choice) {
             reportError("init: no chip module lists " + part);
             return kExitUsage;

@@ -38,7 +38,10 @@ int listChips(Session& session) {
         if (!host::chipNameContains(chip, find)) continue;
         const std::uint8_t wralg = host::wralgFor(chip);
         const host::AlgDef* alg = wralg == 255 ? nullptr : chips.algDefAt(unsigned(wralg) + 1);
-        const std::string id = chip.id ? host::identifierText(*chip.id) : "-";
+        // A generic row takes the identifier of every listed part of its size.
+        const std::string id = chip.id                                  ? host::identifierText(*chip.id)
+                               : host::isGenericRow(chip) && chip.vid != 0 ? "any"
+                                                                           : "-";
         const char* maker = chip.mfr.empty() ? "-" : chip.mfr.c_str();
         std::printf("%-15s %-15s %8u %5s %5s %5s %-8s  %s\n", chip.name.c_str(), maker, chip.size,
                     voltsText(chip.vcc).c_str(), voltsText(chip.vpp).c_str(), voltsText(chip.vid).c_str(), id.c_str(),

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "quorvel/host/chip_list.h"
+#include "quorvel/host/chip_names.h"
 #include "quorvel/host/settings.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/message_box.h"
@@ -164,15 +165,19 @@ int Session::selectChip() {
                     " lists them)");
         return kExitUsage;
     }
-    m_chip = m_host->findChip(name);
+    const host::ChipLookup lookup = host::lookUpChip(*m_host, name);
+    m_chip = lookup.chip;
     if (!m_chip) {
-        reportError("no chip " + name + " in the chip list of " + moduleName() + " (" +
-                    suggest(m_options, "chips -m " + moduleName()) + " lists them)");
+        reportError(!lookup.refusal.empty() ? lookup.refusal
+                                            : "no chip " + name + " in the chip list of " + moduleName() + " (" +
+                                                  suggest(m_options, "chips -m " + moduleName()) + " lists them)");
         return kExitUsage;
     }
+    if (!lookup.note.empty()) reportInfo(m_options, lookup.note);
     m_host->settings().lastchip = m_chip->name;
     // As choosing a chip after a module change does in the program.
     m_host->applyChip(*m_chip, true);
+    for (const std::string& note : m_host->takeChipNotes()) reportInfo(m_options, note);
     return kExitOk;
 }
 

@@ -166,6 +166,10 @@ private:
             applyAlgUse(chip, value);
         } else if (cfgKeyEquals(key, "id")) {
             chip.id = readIdentifier(value);
+        } else if (cfgKeyEquals(key, "pvcc")) {
+            chip.pvcc = readVoltage(key, value);
+        } else if (cfgKeyEquals(key, "note")) {
+            chip.note = std::string(value);
         }
     }
 
@@ -322,6 +326,8 @@ void ChipList::buildModuleDefaults(const OptionDescriptor* table) {
             {cutName(std::string_view(entry->name, strnlen(entry->name, sizeof entry->name))),
              entry->def});
 }
+
+bool isGenericRow(const ChipEntry& chip) { return cfgKeyEquals(chip.mfr, "generic"); }
 
 std::uint8_t wralgFor(const ChipEntry& chip) { return std::uint8_t(chip.alguse[0] - 1); }
 

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "quorvel/host/chip_list.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/realtime.h"
 #include "quorvel/host/services.h"
 #include "quorvel/platform/clock.h"
+#include "quorvel/platform/diagnostics.h"
 #include "quorvel/platform/message_box.h"
 
 namespace quorvel::host {
@@ -61,18 +63,29 @@ void report(ResultReport kind, int result, const ControlBlock& cb) {
     }
 }
 
+// The first maker row of the list with this identifier and size (size 0: any).
+const ChipEntry* listedPartWith(const ChipList& list, std::uint32_t id, std::uint32_t size) {
+    for (const ChipEntry& row : list.chips())
+        if (!isGenericRow(row) && row.id == id && (size == 0 || row.size == size)) return &row;
+    return nullptr;
+}
+
 // Reads the identifier before a command that changes the chip. 0 to go on;
 // else the command's result: the socket is empty, or the chip is another one
 // and the user (or the caller) does not go on.
-int checkIdentifier(Host& host, int code, IdMismatch onMismatch) {
+int checkIdentifier(Host& host, int code, IdMismatch onMismatch, StatusSink& status) {
     const ChipEntry* chip = host.currentChip();
-    if (onMismatch == IdMismatch::Ignore || !checksIdentifier(code) || !chip || !chip->id) return 0;
+    if (onMismatch == IdMismatch::Ignore || !checksIdentifier(code) || !chip) return 0;
+    // A generic row knows its parts by the list's maker rows; without Vid
+    // there is nothing to read.
+    const bool generic = isGenericRow(*chip) && chip->vid != 0;
+    if (!chip->id && !generic) return 0;
     if (!commandEnabled(host, QV_CMD_READ_ID)) return 0;
     const std::optional<int> read = host.callModule(QV_CMD_READ_ID);
     // A module that could not read it fails the command itself the same way.
     if (!read || *read != 0) return 0;
     const std::uint32_t found = host.cb().value;
-    if (found == *chip->id) return 0;
+    if (chip->id && found == *chip->id) return 0;
     if (identifierOfEmptySocket(found)) {
         // A part that does not answer this row's identification reads the
         // same as an empty socket, so the text names both.
@@ -81,13 +94,22 @@ int checkIdentifier(Host& host, int code, IdMismatch onMismatch) {
                    found, chip->name.c_str());
         return QV_NOT_INSERTED;
     }
+    if (generic) {
+        if (listedPartWith(host.chips(), found, chip->size)) return 0;
+        if (!listedPartWith(host.chips(), found, 0)) {
+            status.note(unknownIdentifierText(found, *chip));
+            return 0;
+        }
+    }
     if (onMismatch == IdMismatch::Refuse) return kCommandWrongChip;
-    const std::string question = wrongChipText(found, *chip) + "\r\nGo on anyway?";
+    const std::string question = wrongChipText(found, *chip, host.chips()) + "\r\nGo on anyway?";
     if (platform::messageBox(question, QV_MB_YESNO | QV_MB_ICONQUESTION) == QV_IDYES) return 0;
     return kCommandWrongChip;
 }
 
 } // namespace
+
+void StatusSink::note(std::string_view text) { platform::tellUser(text); }
 
 bool checksIdentifier(int code) { return code == QV_CMD_WRITE || code == QV_CMD_ERASE || code == QV_CMD_LOCK; }
 
@@ -101,11 +123,29 @@ bool identifierOfEmptySocket(std::uint32_t id) {
     return pulledUp;
 }
 
-std::string wrongChipText(std::uint32_t found, const ChipEntry& chip) {
-    char text[128];
+std::string wrongChipText(std::uint32_t found, const ChipEntry& chip, const ChipList& list) {
+    char text[160];
+    if (isGenericRow(chip)) {
+        const ChipEntry* part = listedPartWith(list, found, 0);
+        std::snprintf(text, sizeof text, "Wrong chip: the ID reads %08X, %s's (%s), and %s takes a %s part", found,
+                      part ? part->name.c_str() : "another part", part ? sizeText(part->size).c_str() : "?",
+                      chip.name.c_str(), sizeText(chip.size).c_str());
+        return text;
+    }
     std::snprintf(text, sizeof text, "Wrong chip: the ID reads %08X, %s has %08X", found, chip.name.c_str(),
                   chip.id.value_or(0));
     return text;
+}
+
+std::string unknownIdentifierText(std::uint32_t found, const ChipEntry& chip) {
+    return "the ID reads " + identifierText(found) + ", a code no listed part has: going on as a " + chip.name +
+           " (" + sizeText(chip.size) + ")";
+}
+
+std::string sizeText(std::uint32_t bytes) {
+    if (bytes >= 1048576 && bytes % 1048576 == 0) return std::to_string(bytes / 1048576) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KB";
+    return std::to_string(bytes) + " bytes";
 }
 
 std::optional<int> callDeviceModule(Host& host, int code) {
@@ -128,7 +168,7 @@ int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMism
     // Before the identifier check too: a stopped command must not be told
     // with the cancel of the one before.
     forgetProgressCancel();
-    if (const int stopped = checkIdentifier(host, code, onMismatch); stopped != 0) {
+    if (const int stopped = checkIdentifier(host, code, onMismatch, status); stopped != 0) {
         result = stopped;
     } else {
         result = callDeviceModule(host, code);

@@ -70,6 +70,7 @@ bool Host::bindModule(const std::string& name) {
     // algorithms) must not be offered for it.
     if (!m_chips.load(m_settings.moduledir, name)) m_chips.parse("");
     m_currentChip.reset();
+    m_chipNotes.clear();
     if (!m_module->bind(m_settings.moduledir, name, m_cb)) return false;
     m_goodModule = name;
     return true;
@@ -90,8 +91,22 @@ void Host::setProgressUi(ProgressUi* ui) {
     setServiceProgressUi(ui);
 }
 
+std::vector<std::string> chipNotes(const ChipEntry& chip, const ControlBlock& cb) {
+    std::vector<std::string> notes;
+    if (!chip.note.empty()) notes.push_back(chip.note);
+    unsigned highest = cb.vccmax;
+    if (cb.VccTable && cb.VccTable[0] > 0) highest = cb.VccTable[cb.VccTable[0]];
+    if (chip.pvcc > highest) {
+        const auto volts = [](unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); };
+        notes.push_back(chip.name + ": the maker specifies " + volts(chip.pvcc) + " V Vcc for programming; the board gives " +
+                        volts(highest) + " V");
+    }
+    return notes;
+}
+
 void Host::applyChip(const ChipEntry& chip, bool rebuildModuleDefaults) {
     m_currentChip = chip;
+    m_chipNotes = chipNotes(chip, m_cb);
     m_cb.size = chip.size;
     m_cb.vcc = chip.vcc ? chip.vcc : 50;
     m_cb.vpp = chip.vpp;

@@ -16,6 +16,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/hexedit/qt_convert.h"
+#include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/options_dialogs.h"
 #include "quorvel/platform/message_box.h"
@@ -241,7 +242,13 @@ void CMainFrame::setStatus(std::string_view text)
 // must not look like "Ready".
 void CMainFrame::commandEnded(const host::DeviceCommand&, std::string_view outcome)
 {
-    setStatus(outcome);
+    setStatus(m_commandNote.empty() ? std::string(outcome) : std::string(outcome) + "; " + m_commandNote);
+    m_commandNote.clear();
+}
+
+void CMainFrame::note(std::string_view text)
+{
+    m_commandNote = text;
 }
 
 void CMainFrame::OnAddressMessage(std::uint32_t offset)
@@ -313,9 +320,15 @@ void CMainFrame::FillChipCombo()
         applyNoChip();
         return;
     }
+    // A name of an earlier list: the row that takes it now, or why none does.
+    const host::ChipLookup former = remembered >= 0 ? host::ChipLookup{} : host::lookUpChip(m_host, lastchip);
+    for (int i = 0; former.chip && i < m_chipCombo->count(); ++i)
+        if (chips.chipAt(m_chipCombo->itemData(i).toUInt()) == former.chip) remembered = i;
     m_chipCombo->setCurrentIndex(remembered >= 0 ? remembered : 0);
     m_currentChip = m_chipCombo->currentData().toUInt();
     ApplyChip(*chips.chipAt(m_currentChip), true);
+    const std::string& told = former.chip ? former.note : former.refusal;
+    if (!told.empty() && m_host.findChip(lastchip) == nullptr) setStatus(told);
 }
 
 void CMainFrame::OnChipSelected()
@@ -338,7 +351,11 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
 {
     m_host.applyChip(chip, rebuildModuleDefaults); // ControlBlock, blank image, command 1, options
     m_chipSelected = true;
-    setStatus(host::kReadyText); // the last command's outcome was about the chip before
+    // The last command's outcome was about the chip before; the row's notes
+    // are said once, here.
+    std::string notes;
+    for (const std::string& line : m_host.takeChipNotes()) notes += (notes.empty() ? "" : " ") + line;
+    setStatus(notes.empty() ? std::string(host::kReadyText) : notes);
     setFileName(QString::fromLatin1(kUntitled));
     setPane(kPaneChip, QString::fromStdString(chip.name));
     setPane(kPaneSize, formatSize(chip.size, chip.width));

@@ -117,7 +117,7 @@ TEST_F(AdvancedOptions, RowsShowTheValuesOfTheChosenAlgorithm) {
     });
     EXPECT_FALSE(run());
     EXPECT_EQ(algorithms, QStringList({"Standard 100us", "1ms + 3x final", "NMOS 50ms", "100us + margin",
-                                       "Atmel 100us x10", "ST 50us x25"}));
+                                       "Atmel 100us x10", "ST 50us x25", "Generic 100us"}));
     EXPECT_EQ(selected, 0);
     for (const auto& [name, value] : kFirstAlgDef) EXPECT_EQ(shown[name], QString::number(value)) << name;
     EXPECT_TRUE(enabled["Vccp"] && enabled["Vccv"] && enabled["Tpw"] && enabled["Nnum"]);

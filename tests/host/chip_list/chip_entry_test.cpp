@@ -198,4 +198,24 @@ TEST(ChipNameContains, AnyPartOfTheNameWithoutRegardToCase) {
     for (const Case& c : cases) EXPECT_EQ(chipNameContains(chip, c.text), c.matches) << '"' << c.text << '"';
 }
 
+// note= is the rest of its line, semicolons and equals signs included;
+// pvcc= a voltage like vcc=; mfr=generic (any case) marks a generic row.
+TEST(ChipSection, NoteMakersVccAndGenericRows) {
+    ChipList list;
+    list.parse("chip=G\nmfr=Generic\nnote=G: 12.5 V only; 21 V = no\nsize=2K\n"
+               "chip=A\nmfr=Atmel\npvcc=65\nsize=32K\n"
+               "chip=N\nmfr=generics\nsize=2K\n"
+               "chip=BAD\npvcc=-1\nsize=2K\n");
+    ASSERT_EQ(list.chipCount(), 3u);
+    EXPECT_EQ(list.chipAt(1)->note, "G: 12.5 V only; 21 V = no");
+    EXPECT_EQ(list.chipAt(1)->pvcc, 0);
+    EXPECT_TRUE(isGenericRow(*list.chipAt(1)));
+    EXPECT_EQ(list.chipAt(2)->pvcc, 65);
+    EXPECT_EQ(list.chipAt(2)->note, "");
+    EXPECT_FALSE(isGenericRow(*list.chipAt(2)));
+    EXPECT_FALSE(isGenericRow(*list.chipAt(3))) << "only the word generic";
+    ASSERT_EQ(list.refused().size(), 1u);
+    EXPECT_EQ(list.refused()[0].reason, "pvcc=-1 is negative");
+}
+
 }  // namespace

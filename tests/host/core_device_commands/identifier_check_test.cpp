@@ -80,6 +80,76 @@ TEST_F(IdentifierCheck, ReadsTheIdentifierFirstAndStopsOnAnotherChipUnlessTheUse
     }
 }
 
+// A generic row takes the identifier of every maker row of its size; a code
+// no row has goes on with a note naming it; a listed part of another size is
+// another chip. A maker row keeps its own identifier only.
+class GenericIdentifierCheck : public IdentifierCheck {
+protected:
+    void SetUp() override {
+        for (const DeviceCommand& c : kDeviceCommands) bed.module->supported[c.code] = 1;
+        bed.startHost(fixtureIni("[options]\nconformation=0\n"));
+        bed.host->chips().parse("chip=ATMEL32\nmfr=Atmel\nsize=32K\nid=008C001E\n"
+                                "chip=G32\nmfr=generic\nsize=32K\n"
+                                "chip=ST32\nmfr=ST\nsize=32K\nid=008D0020\n"
+                                "chip=ST64\nmfr=ST\nsize=64K\nid=003D0020\n"
+                                "chip=G64NOVID\nmfr=Generic\nsize=64K\nvid=0\n");
+    }
+};
+
+struct GenericCase {
+    const char* name;
+    const char* chip;
+    std::uint32_t found;
+    int answer;
+    int result;
+    std::vector<std::string> messages;
+    std::vector<std::string> notes;
+    std::vector<int> sent;
+};
+
+const std::string kOtherSize =
+    "Wrong chip: the ID reads 003D0020, ST64's (64 KB), and G32 takes a 32 KB part\r\nGo on anyway?";
+
+const GenericCase kGenericCases[] = {
+    {"ST part", "G32", 0x008D0020, 0, 0, {}, {}, {8, 5}},
+    {"Atmel part", "G32", 0x008C001E, 0, 0, {}, {}, {8, 5}},
+    {"unknown code", "G32", 0x00AB0042, 0, 0, {},
+     {"the ID reads 00AB0042, a code no listed part has: going on as a G32 (32 KB)"}, {8, 5}},
+    {"listed part of another size", "G32", 0x003D0020, QV_IDNO, kCommandWrongChip, {kOtherSize}, {}, {8}},
+    {"listed part of another size, gone on", "G32", 0x003D0020, QV_IDYES, 0, {kOtherSize}, {}, {8, 5}},
+    {"empty socket", "G32", 0x00FF00FF, 0, QV_NOT_INSERTED,
+     {"No chip answers in the socket: the ID reads 00FF00FF (the socket is empty, or it holds another part than "
+      "G32)"},
+     {}, {8}},
+    {"maker row keeps its exact check", "ST32", 0x008C001E, QV_IDNO, kCommandWrongChip,
+     {"Wrong chip: the ID reads 008C001E, ST32 has 008D0020\r\nGo on anyway?"}, {}, {8}},
+    {"no Vid, no check", "G64NOVID", 0x00AB0042, 0, 0, {}, {}, {5}},
+};
+
+TEST_F(GenericIdentifierCheck, TakesEveryListedPartOfItsSizeAndTellsAnUnknownCode) {
+    for (const GenericCase& c : kGenericCases) {
+        SCOPED_TRACE(c.name);
+        choose(c.chip);
+        bed.boxes.clear();
+        bed.status.notes.clear();
+        bed.module->value[QV_CMD_READ_ID] = c.found;
+        if (c.answer) bed.boxes.answer(c.answer);
+        const std::size_t before = bed.module.commands().size();
+        EXPECT_EQ(runDeviceCommand(*bed.host, QV_CMD_WRITE, bed.status), c.result);
+        EXPECT_EQ(bed.messages(), c.messages);
+        EXPECT_EQ(bed.status.notes, c.notes);
+        EXPECT_EQ(sentSince(before), c.sent);
+    }
+}
+
+TEST_F(GenericIdentifierCheck, RefusedMismatchNamesThePartAndTheSizeTheRowTakes) {
+    choose("G32");
+    bed.module->value[QV_CMD_READ_ID] = 0x003D0020;
+    EXPECT_EQ(runDeviceCommand(*bed.host, QV_CMD_WRITE, bed.status, IdMismatch::Refuse), kCommandWrongChip);
+    EXPECT_EQ(wrongChipText(0x003D0020, *bed.host->currentChip(), bed.host->chips()),
+              "Wrong chip: the ID reads 003D0020, ST64's (64 KB), and G32 takes a 32 KB part");
+}
+
 TEST_F(IdentifierCheck, AModuleWithoutReadIdWritesWithoutTheCheck) {
     bed.module->supported[QV_CMD_READ_ID] = 0;
     bed.startHost(fixtureIni("[options]\nconformation=0\n"));

@@ -84,3 +84,32 @@ TEST(ApplyChipWithoutModule, SetsTheFieldsButSendsNothing) {
 }
 
 } // namespace
+
+// A row's note= and a maker's programming Vcc above the board's highest are
+// told once per choice of the chip: not again until it is chosen again.
+TEST_F(ApplyChip, TellsTheRowsNotesOnceEachTimeTheChipIsChosen) {
+    host().chips().parse("chip=AT\nsize=32K\npvcc=65\n"
+                         "chip=ST\nsize=32K\npvcc=60\n"
+                         "chip=OLD\nsize=2K\nnote=OLD: programs at 12.5 V only\npvcc=70\n"
+                         "chip=PLAIN\nsize=2K\n");
+    const std::uint16_t table[] = {4, 45, 50, 55, 60};
+    host().cb().VccTable = table;
+    struct Case {
+        const char* chip;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"AT", {"AT: the maker specifies 6.5 V Vcc for programming; the board gives 6.0 V"}},
+        {"ST", {}},  // within the board's reach
+        {"OLD", {"OLD: programs at 12.5 V only", "OLD: the maker specifies 7.0 V Vcc for programming; the board gives 6.0 V"}},
+        {"PLAIN", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        host().applyChip(*host().findChip(c.chip));
+        EXPECT_EQ(host().takeChipNotes(), c.notes);
+        EXPECT_EQ(host().takeChipNotes(), std::vector<std::string>{}) << "told twice";
+    }
+    host().applyChip(*host().findChip("AT"));
+    EXPECT_EQ(host().takeChipNotes().size(), 1u) << "chosen again, told again";
+}

@@ -134,3 +134,55 @@ TEST(EndToEnd, ACompareWithDifferencesShowsInTheOverview)
 }
 
 } // namespace
+
+namespace {
+
+// What a row has for the user is in the message pane when the chip is
+// chosen, once: the next command's outcome replaces it.
+TEST(EndToEnd, AChosenRowsNoteIsInTheMessagePaneOnce)
+{
+    StagedBed bed("AT27C256R", "AT27C256R");
+    ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
+    gui::CMainFrame& f = *bed.frame;
+    ASSERT_EQ(f.chipCombo()->currentText(), QStringLiteral("AT27C256R"));
+    EXPECT_EQ(f.paneText(kPaneMessage),
+              QStringLiteral("AT27C256R: the maker specifies 6.5 V Vcc for programming; the board gives 6.0 V"));
+    ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
+    EXPECT_TRUE(f.paneText(kPaneMessage).startsWith(QStringLiteral("Write done: "))) << f.paneText(kPaneMessage).toStdString();
+    EXPECT_EQ(f.paneText(kPaneMessage).indexOf(QStringLiteral("6.5 V")), -1) << "told twice";
+
+    const int st = f.chipCombo()->findText(QStringLiteral("M27C256B"));
+    ASSERT_GE(st, 0);
+    f.chipCombo()->setCurrentIndex(st);
+    emit f.chipCombo()->activated(st); // as a click on the item
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready")) << "an ST row has nothing to say";
+}
+
+// A generic row writes a maker's part it knows by the list without a word,
+// and tells after the outcome the code of one it does not know.
+TEST(EndToEnd, AGenericRowTellsAnUnknownCodeAfterTheOutcome)
+{
+    StagedBed bed("27C64", "27C64");
+    ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
+    gui::CMainFrame& f = *bed.frame;
+    ASSERT_EQ(f.chipCombo()->currentText(), QStringLiteral("27C64"));
+    ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
+    EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+    const QString status = f.paneText(kPaneMessage);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Write done: 8192 bytes in "))) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QStringLiteral("; the ID reads 00070089, a code no listed part has: going on as a 27C64 (8 KB)")))
+        << status.toStdString();
+}
+
+// A stored name of an earlier list that no row can take says why, and the
+// first chip of the list is chosen.
+TEST(EndToEnd, AStoredFormerNameThatNoRowTakesSaysWhy)
+{
+    StagedBed bed("28F010", "28F256A", "FLASHVPP");
+    ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
+    EXPECT_EQ(bed.frame->paneText(kPaneMessage),
+              QStringLiteral("28F256A is not listed: sold in 32-pin packages, and the module's 32 KB row is a 28-pin "
+                             "position"));
+}
+
+} // namespace

@@ -36,6 +36,31 @@ host::ChipList stagedList(const std::string& module) {
     return list;
 }
 
+void expectInWindow(const host::ChipEntry& chip, const sim::ChipCatalogueEntry& entry) {
+    if (entry.facts.vppMax == 0) {
+        EXPECT_EQ(chip.vpp, 0) << "a part without a programming voltage";
+    } else {
+        EXPECT_GE(chip.vpp, entry.facts.vppMin);
+        EXPECT_LE(chip.vpp, entry.facts.vppMax);
+    }
+}
+
+// A generic row has no identifier of its own: its virtual part must read as
+// a maker row of its size (the check goes on) or as a code no row has (the
+// check goes on with a note), never as a listed part of another size. A
+// virtual part it does not program (the NMOS parts at 21 V and 25 V) is one
+// the row's note tells the user of.
+void expectAGenericRowFitsItsPart(const host::ChipList& list, const host::ChipEntry& chip,
+                                  const sim::ChipCatalogueEntry& entry) {
+    EXPECT_FALSE(chip.id) << "a generic row takes every listed part of its size, not one identifier";
+    if (entry.facts.identifierConfirmed && chip.vid != 0) {
+        for (const host::ChipEntry& row : list.chips())
+            if (row.id == entry.facts.identifier) EXPECT_EQ(row.size, chip.size) << "reads as " << row.name;
+    }
+    const bool programs = chip.vpp >= entry.facts.vppMin && chip.vpp <= entry.facts.vppMax;
+    if (!programs) EXPECT_FALSE(chip.note.empty()) << "its virtual part is not programmed by it, and it says nothing";
+}
+
 const char* const kModules[] = {"UVEPROM", "ERASEPROM", "JEDECFLASH", "FLASHVPP", "MCUPROG"};
 
 class ShippedList : public ::testing::TestWithParam<const char*> {};
@@ -54,16 +79,15 @@ TEST_P(ShippedList, EveryPartHasAModelWithItsSizeIdentifierAndVoltages) {
         EXPECT_EQ(chip.size, entry->facts.size);
         EXPECT_EQ(chip.width, 8);
         EXPECT_FALSE(chip.mfr.empty()) << "no maker";
-        ASSERT_EQ(chip.id.has_value(), entry->facts.identifierConfirmed)
-            << "id= only where the identifier is confirmed, and then always";
-        if (chip.id) {
-            EXPECT_EQ(*chip.id, entry->facts.identifier);
-        }
-        if (entry->facts.vppMax == 0) {
-            EXPECT_EQ(chip.vpp, 0) << "a part without a programming voltage";
+        if (host::isGenericRow(chip)) {
+            expectAGenericRowFitsItsPart(list, chip, *entry);
         } else {
-            EXPECT_GE(chip.vpp, entry->facts.vppMin);
-            EXPECT_LE(chip.vpp, entry->facts.vppMax);
+            ASSERT_EQ(chip.id.has_value(), entry->facts.identifierConfirmed)
+                << "id= only where the identifier is confirmed, and then always";
+            if (chip.id) {
+                EXPECT_EQ(*chip.id, entry->facts.identifier);
+            }
+            expectInWindow(chip, *entry);
         }
         EXPECT_GE(chip.alguse[0], 1) << "names no algorithm group";
         EXPECT_NE(list.algDefAt(chip.alguse[0]), nullptr) << "names a group the list does not define";
@@ -138,6 +162,59 @@ TEST_P(ShippedList, TheFactsDocumentNamesEveryPart) {
     const host::ChipList list = stagedList(GetParam());
     for (const host::ChipEntry& chip : list.chips())
         EXPECT_NE(facts.find(chip.name), std::string::npos) << chip.name;
+}
+
+// Rows of a module no part can reach, and why. A part listed for one of
+// them fails the test below, so an entry cannot outlive its reason.
+struct RowWithoutPart {
+    const char* module;
+    std::uint32_t size;
+    const char* why;
+};
+const RowWithoutPart kRowsNoPartFits[] = {
+    {"JEDECFLASH", 32768, "the row strobes the part's pin 1; the 32 KB parts found write pages or have /WE on pin 27"},
+    {"FLASHVPP", 32768, "a 28-pin position: the 32 KB 28F parts found are sold in 32-pin packages"},
+    {"FLASHVPP", 524288, "a 512 KB 28F part would need A18 and Vpp on the same socket pin"},
+    {"MCUPROG", 2048, "the 2 KB parts found (AT89C2051) are 20-pin parts with another programming mode"},
+    {"MCUPROG", 16384, "no 16 KB part found that programs with the module's modes and pulse"},
+    {"MCUPROG", 32768, "the 32 KB parts found need P3.3, 6.5 V Vcc or figures not confirmed"},
+};
+// Lists whose parts are still to come: they must be empty (every row then
+// unreached), so that the first part listed there makes the test hold the
+// whole list to its rows.
+const char* const kListsStillEmpty[] = {"ERASEPROM"};
+
+bool named(const char* module, std::uint32_t size) {
+    for (const RowWithoutPart& row : kRowsNoPartFits)
+        if (module == std::string(row.module) && size == row.size) return true;
+    return false;
+}
+
+TEST_P(ShippedList, EveryRowOfTheModuleIsReachedByAListedPart) {
+    const std::string module = GetParam();
+    const host::ChipList list = stagedList(module);
+    const bool stillEmpty = std::find(std::begin(kListsStillEmpty), std::end(kListsStillEmpty), module) !=
+                            std::end(kListsStillEmpty);
+    if (stillEmpty) EXPECT_EQ(list.chipCount(), 0u) << "listed now: take it out of kListsStillEmpty";
+    // The module's own table, as Select finds it: every size from 512 bytes
+    // to the board's 1 MB.
+    ModuleRig rig(lower(module), "");
+    ASSERT_TRUE(rig.started());
+    unsigned rows = 0;
+    for (std::uint32_t size = 512; size <= host::kBoardAddressLimit; size *= 2) {
+        rig.cb().size = size;
+        if (rig.run(QV_CMD_SELECT) != QV_OK) continue;
+        ++rows;
+        const bool reached = std::any_of(list.chips().begin(), list.chips().end(),
+                                         [size](const host::ChipEntry& chip) { return chip.size == size; });
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        if (named(module.c_str(), size)) {
+            EXPECT_FALSE(reached) << "a part is listed for a row said to have none";
+        } else if (!stillEmpty) {
+            EXPECT_TRUE(reached) << "no listed part for this row";
+        }
+    }
+    EXPECT_GT(rows, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, ShippedList, ::testing::ValuesIn(kModules),

@@ -32,7 +32,17 @@ struct ChipEntry {
     // identifier check before Write, Erase and Lock compares against it.
     std::optional<std::uint32_t> id;
     std::array<std::uint8_t, kMaxAlgUse> alguse{}; // the first one is the chip's algorithm
+    // The maker's Vcc while programming (pvcc=65), when the board may not
+    // reach it; 0 when the row says nothing.
+    std::uint16_t pvcc = 0;
+    // One line the user reads when the chip is chosen (note=...): what the
+    // row does not do for some parts of its name.
+    std::string note;
 };
+
+// A row for a kind of part rather than one maker's (mfr=generic): it takes
+// the identifier of any maker's part of its size that the list names.
+bool isGenericRow(const ChipEntry& chip);
 
 // A chip row left out of the list: its size or a voltage is not one the
 // board can work with (0, negative, too large, or a number that overflows).

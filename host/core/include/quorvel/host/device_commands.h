@@ -16,6 +16,7 @@ namespace quorvel::host {
 
 class Host;
 struct ChipEntry;
+class ChipList;
 
 // How the host reports a command's result.
 enum class ResultReport {
@@ -72,6 +73,10 @@ public:
         (void)outcome;
         if (command.statusText) setStatus(kReadyText);
     }
+    // One line of the host about the command under way that is no error
+    // ("the ID reads ..., a code no listed part has"); by default a line of
+    // platform::tellUser.
+    virtual void note(std::string_view text);
 };
 
 // Enabled exactly when a module and a driver are bound and the module's
@@ -85,7 +90,9 @@ inline constexpr int kCommandCancelled = INT_MIN + 2;  // the module returned 0 
 inline constexpr int kCommandWrongChip = INT_MIN + 3;  // the identifier check stopped the command
 
 // Write, Erase and Lock first read the identifier (the module's Read ID)
-// when the current chip's row has one. What a different identifier does:
+// when the current chip's row has one, or is a generic row with Vid: a
+// generic row goes on for the identifier of any maker row of its size and,
+// with a note, for one no row has. What a different identifier does:
 enum class IdMismatch {
     Ask,     // "Go on anyway?" with Yes and No; No stops with kCommandWrongChip
     Refuse,  // stop with kCommandWrongChip and show nothing: the caller says why
@@ -98,8 +105,15 @@ bool checksIdentifier(int code);
 // least 0xFF, as the board's pulled-up data lines read in an empty socket
 // (no manufacturer code is 0x00 or 0xFF).
 bool identifierOfEmptySocket(std::uint32_t id);
-// "Wrong chip: the ID reads 0013001F, Am29F040B has 00A40001"
-std::string wrongChipText(std::uint32_t found, const ChipEntry& chip);
+// "Wrong chip: the ID reads 0013001F, Am29F040B has 00A40001"; for a
+// generic row, the listed part the identifier belongs to and the size the
+// row takes ("... 003D0020, M27C512's (64 KB), and 27C256 takes a 32 KB part").
+std::string wrongChipText(std::uint32_t found, const ChipEntry& chip, const ChipList& list);
+// A generic row before an identifier no listed part has: "the ID reads
+// 12345678, a code no listed part has: going on as a 27C256 (32 KB)".
+std::string unknownIdentifierText(std::uint32_t found, const ChipEntry& chip);
+// 32768 as "32 KB", 1048576 as "1 MB".
+std::string sizeText(std::uint32_t bytes);
 
 // dmain with a device command's code, in the scheduling the settings ask for
 // (realtime); nullopt when nothing was sent. No confirmation, status or report:

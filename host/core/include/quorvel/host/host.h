@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/services.h"
@@ -18,6 +20,12 @@
 namespace quorvel::host {
 
 class DriverBinding;
+
+// What the user should read on choosing the chip: its row's note=, and,
+// for a row with pvcc= above the board's highest Vcc (the driver's table,
+// or the module's vccmax without one), "AT27C256R: the maker specifies 6.5 V
+// Vcc for programming; the board gives 6.0 V".
+std::vector<std::string> chipNotes(const ChipEntry& chip, const ControlBlock& cb);
 class ModuleBinding;
 
 // Results of Host::startup(). 1-3 are the results of loadSettings().
@@ -77,6 +85,9 @@ public:
     const ChipEntry* currentChip() const { return m_currentChip ? &*m_currentChip : nullptr; }
     // The last chip of the list whose name matches without regard to case.
     const ChipEntry* findChip(std::string_view name) const;
+    // The lines chipNotes() has for the chip the last applyChip() made
+    // current, once: the next call gives none until a chip is applied again.
+    std::vector<std::string> takeChipNotes() { return std::exchange(m_chipNotes, {}); }
 
     // Writes cmd and calls dmain. nullopt (nothing sent) when no module is
     // bound, or for a command other than 0 and 1 when no driver is bound.
@@ -118,6 +129,7 @@ private:
     HostSettings m_settings{};
     ChipList m_chips;
     std::optional<ChipEntry> m_currentChip;
+    std::vector<std::string> m_chipNotes;
     std::unique_ptr<platform::ProfileStore> m_profile;
     std::unique_ptr<DriverBinding> m_driver;
     std::unique_ptr<ModuleBinding> m_module;

@@ -74,6 +74,8 @@ public:
     // host::StatusSink: the message pane; after a command, how it ended.
     void setStatus(std::string_view text) override;
     void commandEnded(const host::DeviceCommand& command, std::string_view outcome) override;
+    // A line of the host about the command under way: shown after its outcome.
+    void note(std::string_view text) override;
 
     hexedit::CHexEditBase* editor() const { return m_editor; }
     hexedit::COverviewStrip* overview() const { return m_overview; }
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<FileChooser> m_defaultChooser;
     FileChooser* m_fileChooser = nullptr;
     bool m_chipSelected = false;
+    std::string m_commandNote; // note() of the command under way
     unsigned m_currentChip = 0; // its number in the chip list, from 1; 0 none
 };
 
