@@ -132,14 +132,6 @@ TEST(GenericRowNotes, TheMakersProgrammingVccIsToldOnceForEachAtmelRow) {
     }
 }
 
-// Modules whose lists are still to come: their former names resolve once
-// the list names them; until then the list must be empty.
-const char* const kListsStillEmpty[] = {"ERASEPROM"};
-
-bool stillEmpty(std::string_view module) {
-    return std::find(std::begin(kListsStillEmpty), std::end(kListsStillEmpty), module) != std::end(kListsStillEmpty);
-}
-
 TEST(FormerNames, EveryNameResolvesFromTheCommandLineTheSettingsAndInit) {
     CliFolder cli("27C256", true);
     ASSERT_EQ(cli.init().status, 0) << cli.init().err;
@@ -150,10 +142,6 @@ TEST(FormerNames, EveryNameResolvesFromTheCommandLineTheSettingsAndInit) {
         SCOPED_TRACE(name);
         host::ChipList list;
         ASSERT_TRUE(list.load(moduledir, module));
-        if (stillEmpty(module)) {
-            EXPECT_EQ(list.chipCount(), 0u) << module << " has parts now: take it out of kListsStillEmpty";
-            continue;
-        }
         const bool listed = std::any_of(list.chips().begin(), list.chips().end(),
                                         [&](const host::ChipEntry& chip) { return chip.name == now; });
         if (!now.empty()) {

@@ -179,11 +179,6 @@ const RowWithoutPart kRowsNoPartFits[] = {
     {"MCUPROG", 16384, "no 16 KB part found that programs with the module's modes and pulse"},
     {"MCUPROG", 32768, "the 32 KB parts found need P3.3, 6.5 V Vcc or figures not confirmed"},
 };
-// Lists whose parts are still to come: they must be empty (every row then
-// unreached), so that the first part listed there makes the test hold the
-// whole list to its rows.
-const char* const kListsStillEmpty[] = {"ERASEPROM"};
-
 bool named(const char* module, std::uint32_t size) {
     for (const RowWithoutPart& row : kRowsNoPartFits)
         if (module == std::string(row.module) && size == row.size) return true;
@@ -193,9 +188,6 @@ bool named(const char* module, std::uint32_t size) {
 TEST_P(ShippedList, EveryRowOfTheModuleIsReachedByAListedPart) {
     const std::string module = GetParam();
     const host::ChipList list = stagedList(module);
-    const bool stillEmpty = std::find(std::begin(kListsStillEmpty), std::end(kListsStillEmpty), module) !=
-                            std::end(kListsStillEmpty);
-    if (stillEmpty) EXPECT_EQ(list.chipCount(), 0u) << "listed now: take it out of kListsStillEmpty";
     // The module's own table, as Select finds it: every size from 512 bytes
     // to the board's 1 MB.
     ModuleRig rig(lower(module), "");
@@ -210,7 +202,7 @@ TEST_P(ShippedList, EveryRowOfTheModuleIsReachedByAListedPart) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         if (named(module.c_str(), size)) {
             EXPECT_FALSE(reached) << "a part is listed for a row said to have none";
-        } else if (!stillEmpty) {
+        } else {
             EXPECT_TRUE(reached) << "no listed part for this row";
         }
     }
