@@ -48,6 +48,14 @@ int runDoctor(Session& session, bool haveIni) {
             }
         }
     }
+    // A driver or module that cannot be loaded (missing, damaged) is a failed
+    // check, with the loader's reason on the same line.
+    for (const std::string& text : quiet.texts()) {
+        if (text.rfind("Can't load ", 0) != 0) continue;
+        std::string line = text;
+        for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;) line.replace(at, 2, ": ");
+        lines.push_back({host::CheckArea::Settings, host::CheckState::Failed, line});
+    }
     host.setProgressUi(nullptr); // the socket check's Blank check runs without a bar
     for (host::CheckLine& line : host::checkBoard(host, reachable)) lines.push_back(std::move(line));
     printLines(lines);
