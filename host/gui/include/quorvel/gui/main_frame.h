@@ -22,6 +22,10 @@ class QComboBox;
 class QLabel;
 class QToolBar;
 
+namespace quorvel::platform {
+class MessageBoxService;
+} // namespace quorvel::platform
+
 namespace quorvel::host {
 class Host;
 struct ChipEntry;
@@ -87,6 +91,16 @@ public:
     host::Host& host() { return m_host; }
     bool chipSelected() const { return m_chipSelected; }
 
+    // The program is ended from outside (a signal, the desktop's logout): a
+    // running device command is cancelled (a question on the screen is
+    // answered as Escape answers it, later ones too), the board powered down
+    // once the command has returned, then the event loop ends with exitCode.
+    // A second call changes nothing: the power-down is never skipped.
+    void endSession(int exitCode);
+    bool ending() const { return m_ending; }
+    // The driver's reset word: every supply off.
+    void powerDownBoard();
+
     static QString FormatVoltage(std::uint16_t tenths);
     static QString formatSize(std::uint32_t size, std::uint8_t width);
 
@@ -115,6 +129,10 @@ private:
     void setPane(int paneId, const QString& text);
     void OnAddressMessage(std::uint32_t offset);
     void OnExit();
+    // A device command (or Detect) with the board's lock held: one process
+    // per board; a busy board is told and nothing is done.
+    void runOnBoard(const std::string& name, const std::function<void()>& command);
+    void finishEnd();
 
     host::Host& m_host;
     QString m_title;
@@ -139,6 +157,10 @@ private:
     FileChooser* m_fileChooser = nullptr;
     bool m_chipSelected = false;
     unsigned m_currentChip = 0; // its number in the chip list, from 1; 0 none
+    bool m_commandRunning = false;
+    bool m_ending = false;
+    int m_exitCode = 0;
+    std::unique_ptr<platform::MessageBoxService> m_endingBoxes; // answers while the program ends
 };
 
 } // namespace quorvel::gui
