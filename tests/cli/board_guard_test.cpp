@@ -95,9 +95,18 @@ struct BoardFolder {
 };
 
 TEST(CliBoardGuard, EachStopSignalDuringAWritePowersDownSavesTheChipAndExitsWith128PlusIt) {
-    const std::pair<int, const char*> signals[] = {
-        {SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}};
-    for (const auto& [signal, name] : signals) {
+    struct Case {
+        int signal;
+        int second;  // sent once the cancel is told, while the run winds down; 0 none
+        const char* name;
+    };
+    const Case cases[] = {{SIGINT, 0, "INT"},
+                          {SIGTERM, 0, "TERM"},
+                          {SIGHUP, 0, "HUP"},
+                          {SIGQUIT, 0, "QUIT"},
+                          {SIGINT, SIGINT, "INT twice"},
+                          {SIGTERM, SIGINT, "TERM then INT"}};
+    for (const auto& [signal, second, name] : cases) {
         SCOPED_TRACE(name);
         BoardFolder board;
         ASSERT_EQ(board.cli.init().status, 0) << board.cli.init().err;
@@ -105,6 +114,11 @@ TEST(CliBoardGuard, EachStopSignalDuringAWritePowersDownSavesTheChipAndExitsWith
         ASSERT_TRUE(write.waitForLine("Writing: 10%")) << write.said();
         EXPECT_EQ(board.power(), "on\n");  // halfway: the supplies are on
         ::kill(write.pid(), signal);
+        if (second) {
+            // After the first was taken: two pending at once come lowest first.
+            ASSERT_TRUE(write.waitForLine("write: cancelled at")) << write.said();
+            ::kill(write.pid(), second);
+        }
         const int status = write.finish();
         EXPECT_EQ(status, 128 + signal) << write.said();
         EXPECT_EQ(board.power(), "off\n") << "the supplies stayed on";
