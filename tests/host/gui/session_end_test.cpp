@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
 #include "frame_bed.h"
+#include "quorvel/gui/qt_message_box.h"
 #include "quorvel/gui/session_end.h"
 #include "quorvel/platform/process_lock.h"
 #include "quorvel/resources/ids.h"
@@ -27,11 +29,16 @@ using namespace quorvel::resources;
 int runLoop(const std::function<void()>& first)
 {
     QTimer::singleShot(0, first);
+    bool stuck = false;
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    QObject::connect(&guard, &QTimer::timeout, [&stuck] {
+        stuck = true;
+        QCoreApplication::exit(-1);
+    });
     guard.start(30000);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return stuck ? -1 : status;
 }
 
 void supportAll(FrameBed& bed)
@@ -87,6 +94,28 @@ TEST(SessionEnd, ASignalDuringAWriteCancelsItThenPowersDownAndASecondOneChangesN
     const auto commands = bed.module.commands();
     f.runCommand(kIdDeviceRead);
     EXPECT_EQ(bed.module.commands(), commands);
+}
+
+// A real box on the screen when the signal comes: answered as Escape
+// answers it, so the write is not confirmed and never starts.
+TEST(SessionEnd, AQuestionOnTheScreenIsAnsweredNoAndTheProgramEnds)
+{
+    FrameBed bed;
+    supportAll(bed);
+    gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=1\n"));
+    gui::QtMessageBoxService realBoxes;
+    const platform::ScopedMessageBoxService useRealBoxes(&realBoxes);
+    const gui::SessionEnd sessionEnd(f);
+    const int status = runLoop([&] {
+        std::raise(SIGTERM);  // read by the box's own event loop
+        bed.driver->lastBdport = -1;
+        f.runCommand(kIdDeviceWrite);
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    const auto commands = bed.module.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), QV_CMD_WRITE), 0) << "written without an answer";
+    EXPECT_EQ(bed.driver->lastBdport, 0x0000);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(SessionEnd, ABusyBoardIsToldInABoxAndTheCommandDoesNotRun)
