@@ -191,8 +191,9 @@ void CMainFrame::endSession(int exitCode)
     if (m_ending) return;
     m_ending = true;
     m_exitCode = exitCode;
-    m_endingBoxes = std::make_unique<EndingBoxes>();
-    platform::setMessageBoxService(m_endingBoxes.get());
+    // For the rest of the process: it outlives the frame.
+    static EndingBoxes endingBoxes;
+    platform::setMessageBoxService(&endingBoxes);
     if (!m_commandRunning) {
         finishEnd();
         return;

@@ -22,10 +22,6 @@ class QComboBox;
 class QLabel;
 class QToolBar;
 
-namespace quorvel::platform {
-class MessageBoxService;
-} // namespace quorvel::platform
-
 namespace quorvel::host {
 class Host;
 struct ChipEntry;
@@ -160,7 +156,6 @@ private:
     bool m_commandRunning = false;
     bool m_ending = false;
     int m_exitCode = 0;
-    std::unique_ptr<platform::MessageBoxService> m_endingBoxes; // answers while the program ends
 };
 
 } // namespace quorvel::gui
