@@ -175,6 +175,11 @@ TEST(CliBoardGuard, WaitWaitsForTheHolderAndASignalWhileWaitingEndsIt) {
     const CliResult refused = board.cli.run({"blank"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, busy + " (--wait waits for it)\n");
+    const CliResult doctor = board.cli.run({"doctor"});
+    EXPECT_EQ(doctor.status, 2);
+    EXPECT_TRUE(hasLine(doctor.out, "NOTE  Board: not checked, the board is busy: quorvel write (process " +
+                                        std::to_string(::getpid()) + ") is using it (run doctor again when it has finished)"))
+        << doctor.out;
     EXPECT_FALSE(fs::exists(board.cli.path("power.txt"))) << "the board was touched";
 
     {

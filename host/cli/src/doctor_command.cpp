@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "file_commands.h"
+#include "quorvel/host/board_guard.h"
 #include "quorvel/host/doctor.h"
 #include "quorvel/platform/message_box.h"
 
@@ -31,6 +32,15 @@ int runDoctor(Session& session, bool haveIni) {
     const bool reachable =
         !host::anyFailed(lines, host::CheckArea::Machine) && !host::anyFailed(lines, host::CheckArea::Settings);
 
+    // The driver's start-up resets the board: not under another process's command.
+    host::BoardClaim claim;
+    if (reachable && claim.claim(host, "quorvel-cli doctor") == host::BoardClaim::Outcome::Busy) {
+        lines.push_back({host::CheckArea::Board, host::CheckState::Note,
+                         "Board: not checked, " + host::boardBusyText(claim.holder()) +
+                             " (run doctor again when it has finished)"});
+        printLines(lines);
+        return kExitUsage;  // the check could not run
+    }
     // Binding says "Hardware error" and the like in boxes; here the lines say it.
     platform::ScriptedMessageBoxes quiet;
     {
