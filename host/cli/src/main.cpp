@@ -94,7 +94,8 @@ int runCommand(const Options& options, const std::string& folder, const std::str
     const bool haveIni = ::access(iniPath.c_str(), F_OK) == 0;
     if (options.command == "doctor") {
         Session session(options, folder, iniPath, progress, messages);
-        return runDoctor(session, haveIni);
+        installInterruptHandler();  // its socket check is a blank check
+        return endedBySignal(session, runDoctor(session, haveIni));
     }
     if (!haveIni && options.command != "convert") {
         reportError("no " + iniPath + " (" + suggest(options, "init") + " writes one; " +
