@@ -80,6 +80,7 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
     const std::uint8_t before = m_latch[code];
     m_latch[code] = byte;
     bool poweringDown = false;
+    bool poweringUp = false;
     bool suppliesMoved = false; // a supply, its routing or the high-voltage switch
     switch (code) {
     case 0x5: m_latch[0x1] = m_latch[0x9] = m_latch[0xD] = 0; break;
@@ -87,6 +88,7 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
     case 0x7:
         m_latch[0x3] = m_latch[0xB] = m_latch[0xF] = 0;
         poweringDown = m_suppliesOn && (byte & kStandby) != 0;
+        poweringUp = !m_suppliesOn && (byte & kStandby) == 0;
         m_suppliesOn = (byte & kStandby) == 0;
         m_supplies = supplies();
         suppliesMoved = true;
@@ -99,7 +101,18 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
     }
     if (m_chip) updatePins(suppliesMoved);
     if (poweringDown) saveChip();
+    if (poweringDown || poweringUp) recordPower();
 }
+
+void VirtualBoard::recordPower() {
+    if (m_powerRecord.empty()) return;
+    // Plain and small: a run that is killed leaves "on" behind.
+    if (std::FILE* f = std::fopen(m_powerRecord.c_str(), "w")) {
+        std::fputs(m_suppliesOn ? "on\n" : "off\n", f);
+        std::fclose(f);
+    }
+}
+
 
 // Eight pins' levels for each byte of a pin mask.
 constexpr std::array<std::array<Tenths, 8>, 256> kLevelsOfByte = [] {
@@ -218,6 +231,7 @@ void VirtualBoard::configure(const BoardConfig& config) {
 void VirtualBoard::apply(const BoardConfig& config) {
     takeChipOut();
     m_store = config.store;
+    m_powerRecord = config.powerRecord;
     m_attached = config.attached;
     if (config.chip.empty() || equalsNoCase(config.chip, "none")) return;
     std::unique_ptr<ChipModel> chip = makeChipModel(config.chip, config.faults);
@@ -287,6 +301,7 @@ std::unique_ptr<ChipModel> VirtualBoard::takeChipOut() {
 void VirtualBoard::reset() {
     takeChipOut();
     m_store.clear();
+    m_powerRecord.clear();
     m_attached = true;
     powerOn();
     m_configuredByCode = false;

@@ -52,7 +52,7 @@ bool sameFaults(const ChipFaults& a, const ChipFaults& b) {
 }
 
 bool sameConfig(const BoardConfig& a, const BoardConfig& b) {
-    return a.chip == b.chip && a.store == b.store && a.attached == b.attached && sameFaults(a.faults, b.faults);
+    return a.chip == b.chip && a.store == b.store && a.powerRecord == b.powerRecord && a.attached == b.attached && sameFaults(a.faults, b.faults);
 }
 
 void badItem(const char* key, const std::string& item) {
@@ -69,6 +69,8 @@ BoardConfig parseBoardConfig(const std::function<std::string(const std::string& 
     if (config.store.empty()) config.store = "virtual-chips";
     if (config.store[0] != '/') config.store = cwd + "/" + config.store;
     config.attached = lookup("attached") != "0";
+    config.powerRecord = lookup("power");
+    if (!config.powerRecord.empty() && config.powerRecord[0] != '/') config.powerRecord = cwd + "/" + config.powerRecord;
 
     for (const std::string& item : listItems(lookup("stuck"))) {
         std::uint32_t address, mask;

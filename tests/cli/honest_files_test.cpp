@@ -215,7 +215,8 @@ TEST(CliHonestFiles, AChipStoreThatCannotBeSavedFailsTheWriteWithOneLine) {
         << r.err;
     EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("verified"), std::string::npos) << r.err;
-    EXPECT_TRUE(namesIn(cli.path("virtual-chips")).empty()) << "no temporary file in the store";
+    EXPECT_EQ(namesIn(cli.path("virtual-chips")), std::vector<std::string>{"board.lock"})
+        << "no temporary file in the store, only the board's lock";
     // As the line said: the next run finds the chip as it was.
     r = cli.run({"blank"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -254,7 +255,8 @@ TEST(CliHonestFiles, AFullDiskFailsTheReadAndTheStoreWithOneLineAndLeavesNoTempo
 
     cli.folder().write("zero.bin", std::string(32768, '\0'));
     r = runOnAFullDisk(cli, "virtual-chips", "", {"--yes", "write", "zero.bin"});
-    EXPECT_EQ(r.out, "status=2\n\n") << "nothing in the store: " << r.err;
+    // The board's lock (empty once let go) and no chip file, half or whole.
+    EXPECT_EQ(r.out, "status=2\nboard.lock\n\n") << "nothing in the store: " << r.err;
     EXPECT_EQ(count(r.err, "cannot save"), 1u) << r.err;
     EXPECT_NE(r.err.find("(No space left on device); the next run finds its old contents"), std::string::npos)
         << r.err;

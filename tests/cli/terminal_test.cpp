@@ -118,19 +118,31 @@ TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
     }
 }
 
-TEST(CliTerminalProgress, CtrlCCancelsAtTheNextStepAndASecondOneIsTheDefault) {
-    TerminalProgress progress(ProgressStyle::Quiet);
+TEST(CliTerminalProgress, EachStopSignalCancelsAtTheNextStepAndASecondOneChangesNothing) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     installInterruptHandler();
-    progress.open(100);
-    EXPECT_FALSE(progress.step(10));
-    std::raise(SIGINT);  // the handler only takes note
-    EXPECT_TRUE(progress.step(20));
-    EXPECT_TRUE(progress.cancelled());
-    progress.close();
-    clearInterrupt();
-    struct sigaction now {};
-    sigaction(SIGINT, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);  // one shot: the next Ctrl-C ends the program
+    for (int signal : signals) {
+        SCOPED_TRACE(signal);
+        TerminalProgress progress(ProgressStyle::Quiet);
+        progress.open(100);
+        EXPECT_FALSE(progress.step(10));
+        std::raise(signal);  // the handler only takes note
+        EXPECT_TRUE(progress.step(20));
+        EXPECT_TRUE(progress.cancelled());
+        EXPECT_EQ(interruptSignal(), signal);
+        // A second one while the command winds down: still handled (the
+        // power-down is not skipped), and the first one stays the one told.
+        std::raise(signal == SIGINT ? SIGTERM : SIGINT);
+        EXPECT_EQ(interruptSignal(), signal);
+        progress.close();
+        clearInterrupt();
+        for (int other : signals) {
+            struct sigaction now {};
+            sigaction(other, nullptr, &now);
+            EXPECT_NE(now.sa_handler, SIG_DFL);
+            EXPECT_EQ(now.sa_flags & SA_RESTART, 0) << "a question waiting for input must end at the signal";
+        }
+    }
 }
 
 TEST(CliArguments, OptionsAndTheirErrors) {

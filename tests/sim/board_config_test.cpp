@@ -31,6 +31,9 @@ TEST(BoardConfigParse, DefaultsAndStoreFolder) {
     EXPECT_FALSE(parse({{"attached", "0"}}).attached);
     EXPECT_TRUE(parse({{"attached", "1"}}).attached);
     EXPECT_EQ(parse({{"chip", "27C256"}}).chip, "27C256");
+    EXPECT_EQ(plain.powerRecord, "");
+    EXPECT_EQ(parse({{"power", "power.txt"}}).powerRecord, "/home/ana/bench/power.txt");
+    EXPECT_EQ(parse({{"power", "/run/p"}}).powerRecord, "/run/p");
 }
 
 TEST(BoardConfigParse, Faults) {

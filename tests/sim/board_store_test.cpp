@@ -51,6 +51,28 @@ TEST_F(BoardStore, SavedWhenTheBoardGoesToStandbyAndLoadedAtInsertion) {
     EXPECT_EQ(ram(*next).memory()[0x100], 0x42);
 }
 
+TEST_F(BoardStore, ThePowerRecordFollowsTheSuppliesWithTheChipSavedFirst) {
+    BoardConfig config;
+    config.chip = "27C256";
+    config.store = store.path + "/chips";
+    config.powerRecord = store.path + "/power";
+    VirtualBoard board;
+    board.configure(config);
+    EXPECT_FALSE(fs::exists(config.powerRecord)) << "nothing before the supplies move";
+    latchWrite(board, 0x7, 0x90);  // standby while in standby: no change
+    EXPECT_FALSE(fs::exists(config.powerRecord));
+    latchWrite(board, 0x7, 0x80);
+    std::ifstream on(config.powerRecord);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(on), {}), "on\n");
+    latchWrite(board, 0x7, 0x90);
+    std::ifstream off(config.powerRecord);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(off), {}), "off\n");
+    board.reset();
+    latchWrite(board, 0x7, 0x80);  // reset forgets the record with the rest of the configuration
+    std::ifstream after(config.powerRecord);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), "off\n");
+}
+
 TEST_F(BoardStore, SavedWhenTheBoardIsDestroyedAndWhenTheChipIsRemoved) {
     {
         auto board = makeBoard();

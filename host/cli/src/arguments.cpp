@@ -159,6 +159,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
         else if (name == "--no-verify") o.verifyAfterWrite = false;
         else if (name == "--truncate") o.truncate = true;
         else if (name == "--ignore-id") o.ignoreId = true;
+        else if (name == "--wait") o.wait = true;
         else if (name == "-h" || name == "--help") o.help = true;
         else if (name == "--version") o.version = true;
         else { result.error = "unknown option " + name; return result; }
@@ -233,12 +234,15 @@ void printUsage() {
         "  -y, --yes          answer yes to every question (otherwise asked on a terminal;\n"
         "                     without a terminal the answer is no)\n"
         "      --save         store module, chip and options in the ini file afterwards\n"
+        "      --wait         when another process is using the board, wait for it\n"
+        "                     (without it the command is refused with exit 2)\n"
         "  -q, --quiet        errors only: no progress, status or questions answered by --yes\n"
         "  -h, --help         this text\n"
         "      --version      the version\n"
         "\n"
         "Exit status: 0 success; 1 the chip operation failed, differed, was not blank\n"
-        "or was cancelled; 2 usage, settings, driver or module errors.\n",
+        "or was cancelled; 2 usage, settings, driver or module errors, or the board\n"
+        "is busy; 128 + N ended by signal N (130 for Ctrl-C) after the power-down.\n",
         stdout);
 }
 

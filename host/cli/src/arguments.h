@@ -39,6 +39,7 @@ struct Options {
     bool truncate = false;                  // a raw file longer than the chip: take its first bytes
     bool ignoreId = false;                  // --ignore-id: no identifier check before write, erase, lock
     bool yes = false;
+    bool wait = false;                      // --wait: a busy board is waited for
     bool save = false;
     bool quiet = false;
     bool help = false;

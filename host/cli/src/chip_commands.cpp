@@ -4,6 +4,7 @@
 
 #include "quorvel/hexedit/rom_set_files.h"
 #include "mismatch_report.h"
+#include "quorvel/host/board_guard.h"
 #include "quorvel/host/detect.h"
 #include "quorvel/host/device_commands.h"
 #include "quorvel/hexedit/image_formats.h"
@@ -31,6 +32,11 @@ public:
     // did not run to an answer: refused, declined or cancelled.
     std::optional<int> device(int code, std::string_view what, int& status) {
         const host::IdMismatch onMismatch = m_options.ignoreId ? host::IdMismatch::Ignore : host::IdMismatch::Refuse;
+        // A stop signal between two commands: the next one does not start.
+        if (interruptRequested()) {
+            status = kExitChipFailed;
+            return std::nullopt;
+        }
         const int result = host::runDeviceCommand(m_host, code, m_progress, onMismatch);
         if (!m_session.virtualChipStored()) {
             status = kExitUsage;
@@ -51,7 +57,7 @@ public:
             reportError(std::string(what) + ": not confirmed, nothing written (--yes answers yes)");
             return std::nullopt;
         case host::kCommandCancelled:
-            reportError(std::string(what) + ": cancelled");
+            reportError(std::string(what) + ": " + host::cancelledText(host::progressCancel()));
             return std::nullopt;
         case host::kCommandWrongChip:
             reportError(std::string(what) + ": " + host::wrongChipText(m_host.cb().value, m_session.chip(), m_host.chips()) +

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "file_commands.h"
+#include "quorvel/host/board_guard.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/doctor.h"
 #include "quorvel/platform/message_box.h"
@@ -32,6 +33,15 @@ int runDoctor(Session& session, bool haveIni) {
     const bool reachable =
         !host::anyFailed(lines, host::CheckArea::Machine) && !host::anyFailed(lines, host::CheckArea::Settings);
 
+    // The driver's start-up resets the board: not under another process's command.
+    host::BoardClaim claim;
+    if (reachable && claim.claim(host, "quorvel-cli doctor") == host::BoardClaim::Outcome::Busy) {
+        lines.push_back({host::CheckArea::Board, host::CheckState::Note,
+                         "Board: not checked, " + host::boardBusyText(claim.holder()) +
+                             " (run doctor again when it has finished)"});
+        printLines(lines);
+        return kExitUsage;  // the check could not run
+    }
     // Binding says "Hardware error" and the like in boxes; here the lines say it.
     platform::ScriptedMessageBoxes quiet;
     {
@@ -48,6 +58,14 @@ int runDoctor(Session& session, bool haveIni) {
                 }
             }
         }
+    }
+    // A driver or module that cannot be loaded (missing, damaged) is a failed
+    // check, with the loader's reason on the same line.
+    for (const std::string& text : quiet.texts()) {
+        if (text.rfind("Can't load ", 0) != 0) continue;
+        std::string line = text;
+        for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;) line.replace(at, 2, ": ");
+        lines.push_back({host::CheckArea::Settings, host::CheckState::Failed, line});
     }
     host.setProgressUi(nullptr); // the socket check's Blank check runs without a bar
     for (host::CheckLine& line : host::checkBoard(host, reachable)) lines.push_back(std::move(line));

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "arguments.h"
+#include "quorvel/host/board_guard.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/profile.h"
 #include "chip_commands.h"
@@ -48,6 +50,8 @@ void useVirtualClockIfAsked(const std::string& iniPath) {
 
 int runCommand(const Options& options, const std::string& folder, const std::string& iniPath,
                TerminalProgress& progress, TerminalMessages& messages);
+int claimBoard(const Options& options, Session& session, quorvel::host::BoardClaim& claim);
+int endedBySignal(Session& session, int status);
 
 int run(Options& options) {
     const std::string here = currentFolder();
@@ -90,25 +94,65 @@ int runCommand(const Options& options, const std::string& folder, const std::str
     const bool haveIni = ::access(iniPath.c_str(), F_OK) == 0;
     if (options.command == "doctor") {
         Session session(options, folder, iniPath, progress, messages);
-        return runDoctor(session, haveIni);
+        installInterruptHandler();  // its socket check is a blank check
+        return endedBySignal(session, runDoctor(session, haveIni));
     }
     if (!haveIni && options.command != "convert") {
         reportError("no " + iniPath + " (" + suggest(options, "init") + " writes one; " +
                     suggest(options, "init --virtual 27C256") + " for the virtual board)");
         return kExitUsage;
     }
+    // Declared before the session: the lock is let go after the driver and
+    // the module are.
+    quorvel::host::BoardClaim claim;
     Session session(options, folder, iniPath, progress, messages);
-    if (options.command == "uv-erase") return eraseVirtualUvChip(options, folder);
+    if (options.command == "uv-erase") {
+        // It changes the store that a write in another process saves into.
+        if (int status = claimBoard(options, session, claim); status != kExitOk) return status;
+        return eraseVirtualUvChip(options, folder);
+    }
     if (options.command == "modules") return listModules(session);
     if (options.command == "chips") return listChips(session);
     if (options.command == "convert") return convertImage(session, haveIni);
 
     installInterruptHandler();
     useVirtualClockIfAsked(session.host().profile().path());
-    if (int status = session.start(); status != kExitOk) return status;
-    const int status = runChipCommand(session, progress);
-    if (status == kExitOk) return session.saveIfAsked();
-    return status;
+    // Before the driver's start-up, which already resets the board.
+    if (int status = claimBoard(options, session, claim); status != kExitOk) return status;
+    int status = session.start();
+    if (status == kExitOk) status = runChipCommand(session, progress);
+    if (status == kExitOk) status = session.saveIfAsked();
+    return endedBySignal(session, status);
+}
+
+// One process per board: a busy one refuses the command, or is waited for.
+int claimBoard(const Options& options, Session& session, quorvel::host::BoardClaim& claim) {
+    using Outcome = quorvel::host::BoardClaim::Outcome;
+    const std::string command = "quorvel-cli " + options.command;
+    std::function<bool()> keepWaiting;
+    if (options.wait) keepWaiting = [] { return !interruptRequested(); };
+    const Outcome outcome = claim.claim(session.host(), command, keepWaiting, [&](const quorvel::platform::LockHolder& holder) {
+        reportInfo(options, quorvel::host::boardBusyText(holder) + "; waiting for it");
+    });
+    switch (outcome) {
+    case Outcome::Held: return kExitOk;
+    case Outcome::Busy:
+        reportError(quorvel::host::boardBusyText(claim.holder()) + " (--wait waits for it)");
+        return kExitUsage;
+    case Outcome::Stopped: return endedBySignal(session, kExitChipFailed);
+    }
+    return kExitUsage;
+}
+
+// After a stop signal: the board powered down (the module has done so at the
+// end of a cancelled command; between commands the driver's reset word does
+// it), the virtual chip stored, and 128 + the signal as a shell expects.
+int endedBySignal(Session& session, int status) {
+    const int signal = interruptSignal();
+    if (signal == 0) return status;
+    quorvel::host::powerDownBoard(session.host());
+    session.virtualChipStored();
+    return 128 + signal;
 }
 
 }  // namespace

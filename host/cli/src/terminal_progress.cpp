@@ -10,14 +10,22 @@ namespace quorvel::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// The first of the stop signals; 0 while none came.
+volatile std::sig_atomic_t g_signal = 0;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 const char* prefix() {
     static const std::string text(kLinePrefix);
     return text.c_str();
 }
 
-extern "C" void onInterrupt(int) { g_interrupted = 1; }
+// Only takes note: the command ends at its next step through the module's
+// own power-down. Later signals change nothing, so that none of them can end
+// the process before the board is powered down.
+extern "C" void onStopSignal(int signal) {
+    if (g_signal == 0) g_signal = signal;
+}
 
 std::string rateText(double bytesPerSecond) {
     char text[32];
@@ -39,14 +47,17 @@ std::string durationText(double seconds) {
 
 void installInterruptHandler() {
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
+    action.sa_handler = onStopSignal;
+    // No SA_RESTART: a question waiting for its answer ends at the signal.
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
 }
 
-bool interruptRequested() { return g_interrupted != 0; }
-void clearInterrupt() { g_interrupted = 0; }
+bool interruptRequested() { return g_signal != 0; }
+int interruptSignal() { return g_signal; }
+void clearInterrupt() { g_signal = 0; }
 
 std::string TerminalProgress::barText(std::string_view label, std::uint32_t position, std::uint32_t total,
                                       double seconds, unsigned width) {

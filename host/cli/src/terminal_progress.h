@@ -1,6 +1,6 @@
 // The progress window on a terminal: a bar with percentage, rate and time
 // left when stderr is a terminal; a plain line every 10 % otherwise;
-// nothing when quiet. Ctrl-C cancels at the next step.
+// nothing when quiet. Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) cancels at the next step.
 #pragma once
 
 #include <chrono>
@@ -52,10 +52,13 @@ private:
     std::chrono::steady_clock::time_point m_lastDraw;
 };
 
-// Installs the Ctrl-C handler: the first one asks for a cancel, a second
-// one ends the program as usual.
+// Installs the handler of SIGINT, SIGTERM, SIGHUP and SIGQUIT: the first
+// one asks for a cancel at the next step, and the run then ends with 128 +
+// its number; later ones change nothing (the power-down is never skipped).
 void installInterruptHandler();
 bool interruptRequested();
+// The first stop signal's number; 0 while none came.
+int interruptSignal();
 void clearInterrupt();
 
 }  // namespace quorvel::cli

@@ -5,15 +5,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <cctype>
+#include <cstdio>
+
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
+#include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
+#include "quorvel/platform/message_box.h"
 #include "quorvel/resources/tables.h"
 
 namespace quorvel::gui {
@@ -73,16 +79,19 @@ void CMainFrame::registerHandlers()
 {
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
         const int code = c.code;
+        const std::string name(std::string_view(c.menuText).substr(0, std::string_view(c.menuText).find('\t')));
         setCommandHandler(
             c.commandId,
-            [this, code] {
-                host::runDeviceCommand(m_host, code, *this);
-                m_overview->recount(); // modules may have written through the buffer pointer
+            [this, code, name] {
+                runOnBoard(name, [this, code] {
+                    host::runDeviceCommand(m_host, code, *this);
+                    m_overview->recount(); // modules may have written through the buffer pointer
+                });
             },
             [this, code] { return m_chipSelected && host::commandEnabled(m_host, code); });
     }
     setCommandHandler(
-        kIdDeviceDetect, [this] { OnDetect(); },
+        kIdDeviceDetect, [this] { runOnBoard("Detect", [this] { OnDetect(); }); },
         [this] { return m_chipSelected && host::commandEnabled(m_host, QV_CMD_READ_ID); });
     setCommandHandler(kIdFileOpen, [this] { OnFileOpen(); });
     setCommandHandler(kIdFileSaveAs, [this] { OnFileSaveAs(); });
@@ -140,6 +149,69 @@ void CMainFrame::OnExit()
     if (m_host.saveSettingsForExit() == host::Host::ExitSave::Stay) return;
     close();
 }
+
+void CMainFrame::runOnBoard(const std::string& name, const std::function<void()>& command)
+{
+    if (m_ending) return;
+    host::BoardClaim claim;
+    if (claim.claim(m_host, "quorvel " + name) == host::BoardClaim::Outcome::Busy) {
+        std::string text = host::boardBusyText(claim.holder());
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        platform::messageBox(text + ".\r\nTry again when it has finished.", QV_MB_OK | QV_MB_ICONWARNING);
+        return;
+    }
+    m_commandRunning = true;
+    command();
+    m_commandRunning = false;
+    if (m_ending) finishEnd();
+}
+
+namespace {
+
+// While the program ends nothing waits for an answer: each box is answered
+// as Escape answers it (Cancel, No; OK where that is all), its text on stderr.
+class EndingBoxes final : public platform::MessageBoxService {
+public:
+    int show(std::string_view text, unsigned flags) override
+    {
+        std::fprintf(stderr, "quorvel: %.*s\n", int(text.size()), text.data());
+        switch (flags & 0x0F) {
+        case QV_MB_OK: return QV_IDOK;
+        case QV_MB_YESNO: return QV_IDNO;
+        case QV_MB_ABORTRETRYIGNORE: return QV_IDABORT;
+        default: return QV_IDCANCEL;
+        }
+    }
+};
+
+} // namespace
+
+void CMainFrame::endSession(int exitCode)
+{
+    if (m_ending) return;
+    m_ending = true;
+    m_exitCode = exitCode;
+    // For the rest of the process: it outlives the frame.
+    static EndingBoxes endingBoxes;
+    platform::setMessageBoxService(&endingBoxes);
+    if (!m_commandRunning) {
+        finishEnd();
+        return;
+    }
+    // The module powers the board down at its next step; runOnBoard ends
+    // the program when the command has returned.
+    if (m_progress && m_progress->isOpen()) m_progress->Cancel();
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog && !(m_progress && dialog == m_progress->window())) dialog->reject();
+}
+
+void CMainFrame::finishEnd()
+{
+    powerDownBoard();
+    QCoreApplication::exit(m_exitCode);
+}
+
+void CMainFrame::powerDownBoard() { host::powerDownBoard(m_host); }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {

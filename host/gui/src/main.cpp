@@ -8,6 +8,7 @@
 #include "quorvel/gui/display_check.h"
 #include "quorvel/gui/main_frame.h"
 #include "quorvel/gui/qt_message_box.h"
+#include "quorvel/gui/session_end.h"
 #include "quorvel/host/host.h"
 
 int main(int argc, char** argv)
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 
     quorvel::gui::CMainFrame frame(host);
     if (!frame.Create()) return 1;
+    const quorvel::gui::SessionEnd sessionEnd(frame);
     frame.show();
     return app.exec();
 }

@@ -3,6 +3,8 @@
 // which no module is bound.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host_bed.h"
 #include "quorvel/host/module_binding.h"
 #include "case_name.h"
@@ -109,6 +111,23 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedModuleBind,
                          ::testing::Values(FailedBind{"NOPE", "Can't load module: NOPE"},
                                            FailedBind{"NODMAIN", "Wrong module"}),
                          quorvel::test::CaseName());
+
+// What `head -c 3000 module.so > module.so` leaves: told as a missing one
+// is, with the reason, and never handed to the loader (SIGBUS).
+TEST_F(ModuleBindingTest, ACutShortLibraryIsToldWithTheReasonAndNotLoaded) {
+    std::ifstream in(fixturePath("fixture_module.so"), std::ios::binary);
+    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(whole.size(), 3000u);
+    bed.folder.write("modules/cut.so", whole.substr(0, 3000));
+    bed.folder.write("modules/CUT.cfg", bed.folder.read("modules/Fixture_Module.cfg"));
+    EXPECT_FALSE(host().bindModule("CUT"));
+    ASSERT_FALSE(bed.messages().empty());
+    EXPECT_EQ(firstLine(bed.messages().back()), "Can't load module: CUT");
+    EXPECT_NE(reasonLine(bed.messages().back()).find(modules.dir + "/cut.so: the file is cut short"),
+              std::string::npos)
+        << bed.messages().back();
+    EXPECT_FALSE(host().moduleBound());
+}
 
 TEST(ModuleLibraryPath, PrefersTheExactNameThenAnyCase) {
     TempFolder folder;

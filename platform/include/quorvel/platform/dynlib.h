@@ -1,11 +1,19 @@
 // A loaded shared library: dlopen(RTLD_NOW | RTLD_LOCAL) on construction,
 // dlclose on destruction. A bare name (no "/") goes through the dynamic
-// loader's search, as a bare name does on Windows.
+// loader's search, as a bare name does on Windows. A path is checked first:
+// a file that is not a whole shared object for this machine is refused with
+// the reason, because the loader would crash on it (SIGBUS) instead.
 #pragma once
 
 #include <string>
 
 namespace quorvel::platform {
+
+// Why the file at path cannot be a whole shared object for this machine: no
+// ELF header, another class, byte order or processor, not a shared library,
+// or its header, program headers or a loadable segment reach past its end.
+// Empty when it is whole, and when it cannot be opened (the loader says why).
+std::string sharedObjectProblem(const std::string& path);
 
 class DynamicLibrary {
 public:

@@ -32,6 +32,7 @@ struct Supplies {
 struct BoardConfig {
     std::string chip;         // part number; empty or "none": empty socket
     std::string store;        // folder of the virtual chips' contents; empty: nothing persists
+    std::string powerRecord;  // a file that holds "on" while the supplies are on, "off" after; empty: none
     ChipFaults faults;
     bool attached = true;     // false: no board on the port
 };
@@ -106,6 +107,7 @@ private:
     void controlWritten(std::uint8_t value);
     void takeLatch(unsigned code, std::uint8_t byte);
     void pinsMayHaveChanged();
+    void recordPower();
     void updatePins(bool suppliesMoved);
     void tellChip();
     // Pins from scratch; also the supplies and the map the latch writes use.
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<ChipModel> m_chip;
 
     std::string m_store;
+    std::string m_powerRecord;
     std::vector<std::uint8_t> m_savedState; // the chip's state as last loaded or saved
     std::string m_saveFailure;
     bool m_configuredByCode = false;
@@ -144,6 +147,7 @@ VirtualBoard& board();
 // configureFromIni() and its tests. Addresses and masks are hexadecimal (with
 // or without 0x), counts decimal:
 //   chip=27C256 | none        store=<folder>        attached=0
+//   power=<file>              "on" / "off" as the supplies go (what a run left)
 //   stuck=ADDR:MASK,...       bits of MASK never program to 0 at ADDR
 //   weak=ADDR:PULSES,...      the byte at ADDR takes only after PULSES pulses
 //   margin=ADDR:PULSES,...    28F: once it takes, PULSES more before it passes program verify

@@ -89,6 +89,16 @@ public:
     host::Host& host() { return m_host; }
     bool chipSelected() const { return m_chipSelected; }
 
+    // The program is ended from outside (a signal, the desktop's logout): a
+    // running device command is cancelled (a question on the screen is
+    // answered as Escape answers it, later ones too), the board powered down
+    // once the command has returned, then the event loop ends with exitCode.
+    // A second call changes nothing: the power-down is never skipped.
+    void endSession(int exitCode);
+    bool ending() const { return m_ending; }
+    // The driver's reset word: every supply off.
+    void powerDownBoard();
+
     static QString FormatVoltage(std::uint16_t tenths);
     static QString formatSize(std::uint32_t size, std::uint8_t width);
 
@@ -117,6 +127,10 @@ private:
     void setPane(int paneId, const QString& text);
     void OnAddressMessage(std::uint32_t offset);
     void OnExit();
+    // A device command (or Detect) with the board's lock held: one process
+    // per board; a busy board is told and nothing is done.
+    void runOnBoard(const std::string& name, const std::function<void()>& command);
+    void finishEnd();
 
     host::Host& m_host;
     QString m_title;
@@ -142,6 +156,9 @@ private:
     bool m_chipSelected = false;
     std::string m_commandNote; // note() of the command under way
     unsigned m_currentChip = 0; // its number in the chip list, from 1; 0 none
+    bool m_commandRunning = false;
+    bool m_ending = false;
+    int m_exitCode = 0;
 };
 
 } // namespace quorvel::gui
