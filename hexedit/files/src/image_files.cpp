@@ -44,6 +44,8 @@ std::optional<std::vector<std::uint8_t>> readImageFile(const QString& path, std:
         loaded = loadChipImage(file, size, emptyByte, format, lane, LongRawFile::TakeFirstBytes, read);
     }
     if (!loaded.ok) {
+        if (read.overlap == Overlap::Refuse && loaded.error.find(" already holds ") != std::string::npos)
+            loaded.error += " (Open's \"Where records overlap, the later one wins\" keeps the later record's bytes)";
         platform::messageBox(loaded.error, QV_MB_OK);
         return std::nullopt;
     }

@@ -304,7 +304,8 @@ TEST(FrameFiles, OverlapsTheLaterRecordWinsAreToldInOneMessage)
     bed.files.answers = {refused};
     f.OnFileOpen();
     EXPECT_EQ(bed.messages(), std::vector<std::string>{"boot.hex: line 2: address 0x7FFF already holds 0x00 from line "
-                                                       "1; this record gives 0x22"});
+                                                       "1; this record gives 0x22 (Open's \"Where records overlap, the "
+                                                       "later one wins\" keeps the later record's bytes)"});
     bed.boxes.clear();
     gui::ChosenFile laterWins = refused;
     laterWins.addressing = hexedit::ReadOptions{0, hexedit::Overlap::LastWins};
