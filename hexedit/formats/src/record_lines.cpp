@@ -98,14 +98,50 @@ std::string ImageFill::store(std::uint64_t address, const std::uint8_t* data, st
         if (!m_given[start + i]) ++m_dataBytes;
         m_given[start + i] = true;
     }
-    m_records.push_back({start, std::uint32_t(length), line});
+    if (m_read.overlap == Overlap::LastWins)
+        own(start, std::uint32_t(length), line);
+    else
+        m_records.push_back({start, std::uint32_t(length), line});
     return {};
+}
+
+void ImageFill::own(std::uint32_t start, std::uint32_t length, std::uint32_t line) {
+    const std::uint32_t end = start + length;
+    // A range that starts before and reaches in keeps its head (and its tail past end).
+    auto it = m_owners.lower_bound(start);
+    if (it != m_owners.begin()) {
+        const auto before = std::prev(it);
+        if (before->second.end > start) {
+            const Owned whole = before->second;
+            before->second.end = start;
+            if (whole.end > end) m_owners[end] = whole;
+        }
+    }
+    // Ranges that start inside are covered, but for a tail past end.
+    it = m_owners.lower_bound(start);
+    while (it != m_owners.end() && it->first < end) {
+        const Owned range = it->second;
+        it = m_owners.erase(it);
+        if (range.end > end) {
+            m_owners[end] = range;
+            break;
+        }
+    }
+    m_owners[start] = {end, line};
 }
 
 std::vector<std::uint32_t> ImageFill::linesOf(std::uint32_t start, std::size_t length) const {
     std::vector<std::uint32_t> lines(length, 0);
     std::size_t open = 0;
     for (std::size_t i = 0; i < length; ++i) open += m_given[start + i] ? 1 : 0;
+    if (m_read.overlap == Overlap::LastWins) {
+        auto it = m_owners.upper_bound(start);
+        if (it != m_owners.begin()) --it;
+        for (; it != m_owners.end() && it->first < start + length; ++it)
+            for (std::uint64_t a = std::max(it->first, start); a < std::min<std::uint64_t>(it->second.end, start + length); ++a)
+                lines[a - start] = it->second.line;
+        return lines;
+    }
     // The latest record that covers a byte gave it its present value.
     for (auto r = m_records.rbegin(); r != m_records.rend() && open > 0; ++r) {
         const std::uint64_t from = std::max<std::uint64_t>(r->start, start);

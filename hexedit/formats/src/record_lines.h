@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,13 +61,24 @@ private:
         std::uint32_t length;
         std::uint32_t line;
     };
+    struct Owned {
+        std::uint32_t end;  // the range runs from its key to here
+        std::uint32_t line;
+    };
+    // Overlap::LastWins: [start, start + length) now belongs to line.
+    void own(std::uint32_t start, std::uint32_t length, std::uint32_t line);
     // For each byte of [start, start + length): the line that last gave it, 0 for none.
     std::vector<std::uint32_t> linesOf(std::uint32_t start, std::size_t length) const;
     std::string overlap(std::uint32_t start, const std::uint8_t* data, std::size_t length, unsigned line);
 
     std::vector<std::uint8_t> m_bytes;
     std::vector<bool> m_given;     // per byte: some record gave it
-    std::vector<Given> m_records;  // in file order
+    // Who gave a byte: the records in file order (the latest that covers a
+    // byte gave it), looked up once when a conflict refuses the file; with
+    // Overlap::LastWins, where every conflict is looked up, disjoint ranges
+    // and the line that last gave each.
+    std::vector<Given> m_records;
+    std::map<std::uint32_t, Owned> m_owners;
     ReadOptions m_read;
     std::uint32_t m_dataBytes = 0;  // bytes some record gave
     std::vector<std::string> m_warnings;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "format_test_helpers.h"
 #include "quorvel/hexedit/image_formats.h"
@@ -109,6 +110,28 @@ TEST(ImageFormatsRealShaped, EachFileGivesItsBytesOrItsOneMessage) {
             EXPECT_EQ(result.error, std::string(c.fileName) + ": " + c.expected);
         }
     }
+}
+
+TEST(ImageFormatsRealShaped, AWholeImageGivenTwiceTakesTheLaterBytesAndTellsFiftyRanges) {
+    // Two builds of a 1 MB image in one file: 65536 records each overwrite
+    // an earlier one. Every range is found, and the told ones stop at 50.
+    const std::uint32_t size = 1u << 20;
+    const std::vector<std::uint8_t> first = testing::patternImage(size, 1), second = testing::patternImage(size, 2);
+    auto dataRecords = [](const std::string& file) {  // no header, count or termination
+        std::istringstream in(file);
+        std::string records;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("S2", 0) == 0) records += line + "\n";
+        return records;
+    };
+    const std::string text = dataRecords(writeSRecord(first)) + dataRecords(writeSRecord(second)) + "S804000000FB\n";
+    const LoadResult result = parseSRecord(text, size, 0xFF, lastWins());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.bytes == second);
+    ASSERT_EQ(result.warnings.size(), 51u);
+    EXPECT_EQ(result.warnings[0], "line 65537 gives 0x0-0xF other bytes than line 1; the later record's bytes are kept");
+    EXPECT_EQ(result.warnings.back().substr(0, 4), "and ");
+    EXPECT_NE(result.warnings.back().find(" more ranges"), std::string::npos);
 }
 
 TEST(ImageFormatsRealShaped, TheWindowAboveTheChipIsOffered) {
