@@ -186,6 +186,16 @@ TEST(CliStreams, StandardInputAndOutputCarryTheImageAndNothingElse) {
     const CliResult toRaw = cli.run({"-q", "convert", "at8000.hex", "-", "--offset", "0x8000", "--size", "32768"});
     ASSERT_EQ(toRaw.status, 0) << toRaw.err;
     EXPECT_EQ(toRaw.out, text(image));
+    // A raw image is not poured onto a terminal; a text one may be.
+    const CliResult terminal = shell(cli, "script -qec " + shellQuote(q + " read -") + " /dev/null");
+    EXPECT_EQ(terminal.status, 2) << terminal.out;
+    EXPECT_NE(terminal.out.find("quorvel-cli: standard output is a terminal: a raw image goes to a file or a pipe"),
+              std::string::npos)
+        << terminal.out;
+    EXPECT_EQ(terminal.out.find("Reading"), std::string::npos) << "refused before the chip is read";
+    const CliResult shown = shell(cli, "script -qec " + shellQuote(q + " -q read - --format ihex") + " /dev/null");
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find(":00000001FF"), std::string::npos);
     // No file named "-" is ever made.
     EXPECT_FALSE(std::filesystem::exists(cli.path("-")));
 }

@@ -73,7 +73,8 @@ public:
             reportError(check.error);
             return kExitUsage;
         }
-        for (const std::string& error : {offsetSaveError(m_options, format), imageSizeError(m_options, m_host.cb().size)})
+        for (const std::string& error : {terminalSaveError(file, format), offsetSaveError(m_options, format),
+                                         imageSizeError(m_options, m_host.cb().size)})
             if (!error.empty()) {
                 reportError(error);
                 return kExitUsage;

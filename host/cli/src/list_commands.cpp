@@ -92,6 +92,10 @@ int convertImage(Session& session, bool haveIni) {
         reportError(check.error);
         return kExitUsage;
     }
+    if (const std::string error = terminalSaveError(out, format); !error.empty()) {
+        reportError(error);
+        return kExitUsage;
+    }
     // The size is the chip's: --split takes lane K of a set file IN, --merge
     // puts IN into lane K of the set file OUT. 0xFF: every module's empty
     // value. The format of IN from its name or contents.

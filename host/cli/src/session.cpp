@@ -2,6 +2,8 @@
 
 #include "quorvel/hexedit/rom_set_files.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,12 @@ std::string imageSizeError(const Options& options, std::uint32_t chipSize) {
         return "--offset " + hexedit::addressText(*options.offset) + ": " + std::to_string(whole) +
                " bytes from there go past 4 GiB";
     return {};
+}
+
+std::string terminalSaveError(const std::string& file, hexedit::ImageFormat format) {
+    if (file != hexedit::kStandardStream || format != hexedit::ImageFormat::Raw || !::isatty(STDOUT_FILENO)) return {};
+    return "standard output is a terminal: a raw image goes to a file or a pipe (`> FILE`, `| ...`), or give "
+           "--format ihex or srec";
 }
 
 std::string offsetSaveError(const Options& options, hexedit::ImageFormat format) {

@@ -82,6 +82,8 @@ hexedit::LoadResult loadImageFile(const Options& options, const std::string& fil
 // is one this command handles: at most the board's largest chip, or convert's
 // limit, and within 4 GiB from --offset. Else the one-line error.
 std::string imageSizeError(const Options& options, std::uint32_t chipSize);
+// "" unless file is "-" for a raw image and standard output is a terminal.
+std::string terminalSaveError(const std::string& file, hexedit::ImageFormat format);
 // "" unless --offset asks for addresses in a raw file, which has none.
 std::string offsetSaveError(const Options& options, hexedit::ImageFormat format);
 
