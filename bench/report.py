@@ -242,6 +242,19 @@ def main(folder):
     else:
         missing("digests", "MD5")
 
+    # The image readers' heap: grows with the data, not with the address space.
+    for name, what in (("BM_ReadIntelHexAtFlashAddress", "read Intel HEX"), ("BM_ReadSRecordAtFlashAddress", "read S-record"),
+                       ("BM_LoadIntelHexFileAtFlashAddress", "load an Intel HEX file (its text included)")):
+        b = get(name + "/iterations:3")
+        if b:
+            times = b["times_image"]
+            limit = 3 if name.startswith("BM_Read") else 6
+            rows.append(("formats", f"{what}, 1 MB image at 0x08000000 with the offset: peak heap "
+                         f"{b['peak_heap_bytes'] / 2**20:.2f} MB, {times:.2f}x the image", f"<= {limit}x the image",
+                         times <= limit))
+        else:
+            missing("formats", what)
+
     width = max(len(r[1]) for r in rows)
     twidth = max(len(r[2]) for r in rows)
     print(f"{'area':<10} {'figure':<{width}}  {'target / reference':<{twidth}}  result")

@@ -79,9 +79,11 @@ std::vector<ImageCase> refusedImages() {
         {"after-end.hex", ihex(0, 0, {1, 2, 3}) + kEnd + ihex(0, 0x10, {4}), {"--yes", w}, 2,
          "quorvel-cli: after-end.hex: line 3: data after the end-of-file record on line 2"},
         {"overlap.hex", ihex(0, 0, {1, 2, 3}) + ihex(0, 1, {2, 9}) + kEnd, {"--yes", w}, 2,
-         "quorvel-cli: overlap.hex: line 2: address 0x2 already holds 0x03 from line 1; this record gives 0x09"},
+         "quorvel-cli: overlap.hex: line 2: address 0x2 already holds 0x03 from line 1; this record gives 0x09"
+         " (--overlap last keeps the later record's bytes)"},
         {"overlap.s19", srec(1, 2, 0x100, {0xAA}) + srec(1, 2, 0x100, {0xBB}) + srec(9, 2, 0, {}), {"verify"}, 2,
-         "quorvel-cli: overlap.s19: line 2: address 0x100 already holds 0xAA from line 1; this record gives 0xBB"},
+         "quorvel-cli: overlap.s19: line 2: address 0x100 already holds 0xAA from line 1; this record gives 0xBB"
+         " (--overlap last keeps the later record's bytes)"},
         {"twice.bin", text(patternImage(65536)), {"--yes", w}, 2,
          "quorvel-cli: twice.bin has 65536 bytes, more than the chip's 32768 (--truncate takes the first 32768 bytes)"},
         {"twice.bin", text(patternImage(65536)), {"verify"}, 2,

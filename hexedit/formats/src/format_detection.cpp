@@ -79,13 +79,23 @@ std::optional<ImageFormat> formatFromName(std::string_view path) {
 }
 
 ImageFormat formatFromContents(std::string_view head) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);  // a UTF-8 byte-order mark
     std::size_t pos = 0;
-    // Skip blank lines and leading blanks.
-    while (pos < head.size() && (head[pos] == ' ' || head[pos] == '\t' || head[pos] == '\r' || head[pos] == '\n'))
-        ++pos;
-    std::size_t end = pos;
-    while (end < head.size() && head[end] != '\r' && head[end] != '\n') ++end;
-    std::string_view line = head.substr(pos, end - pos);
+    std::string_view line;
+    // The first line that is not blank or a comment ('#' or ';').
+    while (pos < head.size()) {
+        while (pos < head.size() && (head[pos] == ' ' || head[pos] == '\t' || head[pos] == '\r' || head[pos] == '\n'))
+            ++pos;
+        std::size_t end = pos;
+        while (end < head.size() && head[end] != '\r' && head[end] != '\n') ++end;
+        line = head.substr(pos, end - pos);
+        pos = end;
+        if (line.empty() || (line[0] != '#' && line[0] != ';')) break;
+        // A comment must be text; a binary file that starts with '#' is raw.
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return ImageFormat::Raw;
+        line = {};
+    }
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.size() < 2) return ImageFormat::Raw;
     std::string_view digits;

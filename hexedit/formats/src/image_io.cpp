@@ -7,19 +7,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <new>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "quorvel/hexedit/image_formats.h"
 #include "quorvel/platform/file_replace.h"
+#include "record_lines.h"
 
 namespace quorvel::hexedit {
 
 namespace {
 
 std::string baseName(const std::string& path) {
+    if (path == kStandardStream) return "standard input";
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -37,15 +41,16 @@ LoadResult loadError(std::string text) {
 }
 
 SaveResult saveError(const std::string& path, const std::string& what) {
-    return SaveResult{false, "Can't write " + baseName(path) + ": " + what};
+    return SaveResult{false, "Can't write " + (path == kStandardStream ? std::string("standard output") : baseName(path)) +
+                                 ": " + what};
 }
 
-// Closes the descriptor on every way out.
+// Closes the descriptor on every way out (standard input stays open).
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
     ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd > STDIN_FILENO) ::close(m_fd);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -55,18 +60,40 @@ private:
     int m_fd;
 };
 
-// Reads up to limit bytes; false on a read error.
-bool readUpTo(int fd, std::size_t limit, std::string& out) {
-    out.resize(limit);
+// Appends up to limit more bytes to out; false on a read error. The buffer
+// grows with what arrives (expected: what the file says it holds), not with limit.
+bool readUpTo(int fd, std::size_t limit, std::string& out, std::size_t expected = 0) {
+    const std::size_t start = out.size();
+    std::size_t room = std::min(limit, std::max<std::size_t>(expected + 1, 64 * 1024));
+    out.resize(start + room);
     std::size_t got = 0;
     while (got < limit) {
-        const ssize_t n = ::read(fd, out.data() + got, limit - got);
+        if (got == room) {
+            room = std::min(limit, room * 2);
+            out.resize(start + room);
+        }
+        const ssize_t n = ::read(fd, out.data() + start + got, room - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
         got += std::size_t(n);
     }
-    out.resize(got);
+    out.resize(start + got);
+    return true;
+}
+
+// Reads and drops count bytes (a raw file's bytes below the offset); false
+// on a read error. At the end of the file early: true, skipped tells how many.
+bool skipBytes(int fd, std::uint64_t count, std::uint64_t& skipped) {
+    char buffer[64 * 1024];
+    skipped = 0;
+    while (skipped < count) {
+        const ssize_t n = ::read(fd, buffer, std::size_t(std::min<std::uint64_t>(sizeof buffer, count - skipped)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        skipped += std::uint64_t(n);
+    }
     return true;
 }
 
@@ -128,11 +155,10 @@ LoadResult rawImage(const std::string& path, const std::string& content, const s
     return result;
 }
 
-}  // namespace
-
-LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8_t emptyByte,
-                     std::optional<ImageFormat> format, LongRawFile longRaw) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+LoadResult loadFrom(const std::string& path, std::uint32_t chipSize, std::uint8_t emptyByte,
+                    std::optional<ImageFormat> format, LongRawFile longRaw, const ReadOptions& read) {
+    const bool standardInput = path == kStandardStream;
+    Fd fd(standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return cantOpen(path, errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return cantOpen(path, errno);
@@ -140,12 +166,24 @@ LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8
 
     // What has been read so far; no seeking, so that pipes work too.
     std::string content;
-    if (!format) format = formatFromName(path);
+    if (!format && !standardInput) format = formatFromName(path);
     if (!format) {
         if (!readUpTo(fd.get(), 4096, content)) return cantOpen(path, errno);
         format = formatFromContents(content);
     }
     const bool raw = *format == ImageFormat::Raw;
+    if (raw && read.offset != 0) {
+        // A raw file's addresses are its byte positions: the first offset
+        // bytes lie below chip address 0.
+        const std::uint64_t skipped = std::min<std::uint64_t>(content.size(), read.offset);
+        content.erase(0, std::size_t(skipped));
+        std::uint64_t more = 0;
+        if (skipped < read.offset && !skipBytes(fd.get(), read.offset - skipped, more)) return cantOpen(path, errno);
+        if (skipped + more < read.offset)
+            return loadError(baseName(path) + " has " + std::to_string(skipped + more) +
+                             " bytes, none at or above the offset " + detail::hexText(read.offset));
+        if (S_ISREG(info.st_mode)) info.st_size -= off_t(read.offset);
+    }
     if (!raw && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxTextImageFile)
         return loadError(baseName(path) + ": " + std::to_string(info.st_size) + " bytes is too large for a " +
                          std::string(formatName(*format)) + " image (at most " + std::to_string(kMaxTextImageFile) +
@@ -153,20 +191,42 @@ LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8
     // One byte more than is used tells a longer file (or pipe) from one that fits.
     const std::size_t limit = (raw ? std::size_t(chipSize) : std::size_t(kMaxTextImageFile)) + 1;
     if (content.size() < limit) {
-        std::string rest;
-        if (!readUpTo(fd.get(), limit - content.size(), rest)) return cantOpen(path, errno);
-        content += rest;
+        const std::uint64_t left = S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > content.size()
+                                       ? std::uint64_t(info.st_size) - content.size()
+                                       : 0;
+        if (!readUpTo(fd.get(), limit - content.size(), content, std::size_t(std::min<std::uint64_t>(left, limit))))
+            return cantOpen(path, errno);
     }
 
-    if (raw) return rawImage(path, content.substr(0, limit), info, chipSize, longRaw);
+    if (raw) return rawImage(path, content, info, chipSize, longRaw);
     if (content.size() > kMaxTextImageFile)
         return loadError(baseName(path) + ": too large for a " + std::string(formatName(*format)) + " image (at most " +
                          std::to_string(kMaxTextImageFile) + " bytes)");
 
-    LoadResult result = *format == ImageFormat::IntelHex ? parseIntelHex(content, chipSize, emptyByte)
-                                                         : parseSRecord(content, chipSize, emptyByte);
+    LoadResult result = *format == ImageFormat::IntelHex ? parseIntelHex(content, chipSize, emptyByte, read)
+                                                         : parseSRecord(content, chipSize, emptyByte, read);
     if (!result.ok) result.error = baseName(path) + ": " + result.error;
     return result;
+}
+
+}  // namespace
+
+std::string addressText(std::uint64_t address) { return detail::hexText(address); }
+
+std::string streamName(const std::string& path, bool output) {
+    if (path != kStandardStream) return path;
+    return output ? "standard output" : "standard input";
+}
+
+LoadResult loadImage(const std::string& path, std::uint32_t chipSize, std::uint8_t emptyByte,
+                     std::optional<ImageFormat> format, LongRawFile longRaw, const ReadOptions& read) {
+    try {
+        return loadFrom(path, chipSize, emptyByte, format, longRaw, read);
+    } catch (const std::bad_alloc&) {
+        LoadResult result = detail::outOfMemory(chipSize);
+        result.error = baseName(path) + ": " + result.error;
+        return result;
+    }
 }
 
 // Where a save really goes: the target of a symbolic link (so that the link
@@ -186,6 +246,7 @@ bool isSpecial(const std::string& path) {
 }
 
 SaveResult checkSavable(const std::string& requested) {
+    if (requested == kStandardStream) return SaveResult{true, {}};
     const std::string path = saveTarget(requested);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
@@ -201,14 +262,26 @@ SaveResult checkSavable(const std::string& requested) {
     return SaveResult{true, {}};
 }
 
-SaveResult saveImage(const std::string& requested, std::span<const std::uint8_t> bytes, ImageFormat format) {
+namespace {
+
+SaveResult saveText(const std::string& requested, std::span<const std::uint8_t> bytes, ImageFormat format,
+                    std::uint32_t base) {
+    if (format == ImageFormat::Raw && base != 0)
+        return saveError(requested, "a raw file has no addresses for the offset " + detail::hexText(base) +
+                                        " (write ihex or srec)");
+    if (std::uint64_t(base) + bytes.size() > (std::uint64_t(1) << 32))
+        return saveError(requested, "the offset " + detail::hexText(base) + " puts the image past 4 GiB");
     std::string text;
-    if (format == ImageFormat::IntelHex) text = writeIntelHex(bytes);
-    if (format == ImageFormat::SRecord) text = writeSRecord(bytes);
+    if (format == ImageFormat::IntelHex) text = writeIntelHex(bytes, base);
+    if (format == ImageFormat::SRecord) text = writeSRecord(bytes, base);
     const char* data = format == ImageFormat::Raw ? reinterpret_cast<const char*>(bytes.data()) : text.data();
     const std::size_t size = format == ImageFormat::Raw ? bytes.size() : text.size();
     const std::string writeError = "Error writing " + std::to_string(size) + " bytes";
 
+    if (requested == kStandardStream) {
+        if (!writeAll(STDOUT_FILENO, data, size)) return saveError(requested, writeError + " (" + std::strerror(errno) + ")");
+        return SaveResult{true, {}};
+    }
     const std::string path = saveTarget(requested);
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
@@ -223,6 +296,18 @@ SaveResult saveImage(const std::string& requested, std::span<const std::uint8_t>
     if (replaced.ok()) return SaveResult{true, {}};
     const std::string why = std::strerror(replaced.error);
     return saveError(requested, replaced.step == platform::ReplaceResult::Write ? writeError + " (" + why + ")" : why);
+}
+
+}  // namespace
+
+SaveResult saveImage(const std::string& requested, std::span<const std::uint8_t> bytes, ImageFormat format,
+                     std::uint32_t base) {
+    try {
+        return saveText(requested, bytes, format, base);
+    } catch (const std::bad_alloc&) {
+        return saveError(requested, "not enough memory for the " + std::string(formatName(format)) + " text of " +
+                                        std::to_string(bytes.size()) + " bytes");
+    }
 }
 
 }  // namespace quorvel::hexedit

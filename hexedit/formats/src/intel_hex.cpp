@@ -2,6 +2,7 @@
 // bytes as hex digit pairs; the checksum makes the line's bytes sum to 0.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "quorvel/hexedit/image_formats.h"
 #include "record_lines.h"
@@ -42,9 +43,12 @@ std::string twoDigits(unsigned value) {
 
 }  // namespace
 
-LoadResult parseIntelHex(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte) {
+namespace {
+
+LoadResult readIntelHex(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte,
+                        const ReadOptions& read) {
     detail::LineReader lines(text);
-    detail::ImageFill image(chipSize, emptyByte);
+    detail::ImageFill image(chipSize, emptyByte, read);
     std::vector<std::uint8_t> record;
     std::uint64_t base = 0;
     bool segmented = false;  // the base came from a type 02 record
@@ -53,25 +57,25 @@ LoadResult parseIntelHex(std::string_view text, std::uint32_t chipSize, std::uin
     std::string_view line;
     while (lines.next(line)) {
         const unsigned n = lines.lineNumber();
+        if (detail::isSkipped(line)) continue;
         if (endLine != 0) {
             if (!detail::isTrailer(line))
-                return lineError(n, "data after the end-of-file record on line " + std::to_string(endLine));
+                return image.fail(n, "data after the end-of-file record on line " + std::to_string(endLine));
             continue;
         }
-        if (line.empty()) continue;
         lastLine = n;
-        if (line.front() != ':') return lineError(n, "an Intel HEX record starts with ':'");
-        if (std::string why = detail::decodeHexPairs(line.substr(1), record); !why.empty()) return lineError(n, why);
-        if (record.size() < 5) return lineError(n, "record too short (" + std::to_string(record.size()) + " bytes)");
+        if (line.front() != ':') return image.fail(n, "an Intel HEX record starts with ':'");
+        if (std::string why = detail::decodeHexPairs(line.substr(1), record); !why.empty()) return image.fail(n, why);
+        if (record.size() < 5) return image.fail(n, "record too short (" + std::to_string(record.size()) + " bytes)");
         const std::size_t count = record[0];
         if (record.size() != count + 5)
-            return lineError(n, "record holds " + std::to_string(record.size() - 5) + " data bytes, its count says " +
+            return image.fail(n, "record holds " + std::to_string(record.size() - 5) + " data bytes, its count says " +
                                     std::to_string(count));
         unsigned sum = 0;
         for (std::uint8_t byte : record) sum += byte;
         if ((sum & 0xFF) != 0) {
             const unsigned expected = (0x100 - ((sum - record.back()) & 0xFF)) & 0xFF;
-            return lineError(n, "bad checksum " + twoDigits(record.back()) + ", should be " + twoDigits(expected));
+            return image.fail(n, "bad checksum " + twoDigits(record.back()) + ", should be " + twoDigits(expected));
         }
         const std::uint8_t type = record[3];
         const std::uint32_t offset = (std::uint32_t(record[1]) << 8) | record[2];
@@ -81,13 +85,13 @@ LoadResult parseIntelHex(std::string_view text, std::uint32_t chipSize, std::uin
             const std::size_t first = segmented ? std::min<std::size_t>(count, 0x10000 - offset) : count;
             std::string why = image.store(base + offset, data, first, n);
             if (why.empty() && first < count) why = image.store(base, data + first, count - first, n);
-            if (!why.empty()) return lineError(n, why);
+            if (!why.empty()) return image.fail(n, why);
             continue;
         }
         const int length = requiredLength(type);
-        if (length < 0) return lineError(n, "unknown record type " + twoDigits(type));
+        if (length < 0) return image.fail(n, "unknown record type " + twoDigits(type));
         if (int(count) != length)
-            return lineError(n, "record type " + twoDigits(type) + " needs " + std::to_string(length) +
+            return image.fail(n, "record type " + twoDigits(type) + " needs " + std::to_string(length) +
                                     " data bytes, not " + std::to_string(count));
         if (type == kEndOfFile) {
             endLine = n;
@@ -105,12 +109,23 @@ LoadResult parseIntelHex(std::string_view text, std::uint32_t chipSize, std::uin
     }
     if (lastLine == 0) return detail::noImage("the file is empty");
     if (endLine == 0)
-        return lineError(lastLine, "the file ends without its end-of-file record (:00000001FF); it may be cut short");
-    if (image.empty()) return lineError(endLine, "the end-of-file record comes before any data: the file holds no image");
+        return image.fail(lastLine, "the file ends without its end-of-file record (:00000001FF); it may be cut short");
+    if (image.empty()) return image.fail(endLine, "the end-of-file record comes before any data: the file holds no image");
     return image.finish(ImageFormat::IntelHex);
 }
 
-std::string writeIntelHex(std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+LoadResult parseIntelHex(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte,
+                         const ReadOptions& read) {
+    try {
+        return readIntelHex(text, chipSize, emptyByte, read);
+    } catch (const std::bad_alloc&) {
+        return detail::outOfMemory(chipSize);
+    }
+}
+
+std::string writeIntelHex(std::span<const std::uint8_t> bytes, std::uint32_t base) {
     std::string out;
     out.reserve(bytes.size() * 3 + 64);
     auto emit = [&out](std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
@@ -127,13 +142,19 @@ std::string writeIntelHex(std::span<const std::uint8_t> bytes) {
         out += text;
     };
     constexpr std::size_t kPerRecord = 16;
-    for (std::size_t address = 0; address < bytes.size(); address += kPerRecord) {
-        if (address != 0 && address % 0x10000 == 0) {
-            const std::uint8_t upper[2] = {std::uint8_t(address >> 24), std::uint8_t(address >> 16)};
-            emit(kExtendedLinear, 0, upper, 2);
+    std::uint64_t upper = 0;  // the linear base in force
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::uint64_t address = std::uint64_t(base) + at;
+        if (address >> 16 != upper) {
+            upper = address >> 16;
+            const std::uint8_t value[2] = {std::uint8_t(upper >> 8), std::uint8_t(upper)};
+            emit(kExtendedLinear, 0, value, 2);
         }
-        const std::size_t count = std::min(kPerRecord, bytes.size() - address);
-        emit(kData, std::uint16_t(address & 0xFFFF), bytes.data() + address, count);
+        // A record never crosses a 64 KB boundary (an unaligned base).
+        const std::size_t toBoundary = std::size_t(0x10000 - (address & 0xFFFF));
+        const std::size_t count = std::min({kPerRecord, bytes.size() - at, toBoundary});
+        emit(kData, std::uint16_t(address & 0xFFFF), bytes.data() + at, count);
+        at += count;
     }
     emit(kEndOfFile, 0, nullptr, 0);
     return out;

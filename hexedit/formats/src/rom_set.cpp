@@ -11,6 +11,14 @@ std::string laneError(const RomLane& lane) {
     return {};
 }
 
+std::string setSizeError(const RomLane& lane, std::uint64_t setBytes) {
+    const std::uint64_t turn = std::uint64_t(lane.chips) * lane.width;
+    if (turn == 0 || setBytes % turn == 0) return {};
+    return "a set of " + std::to_string(setBytes) + " bytes does not divide into " + std::to_string(lane.chips) +
+           " chips taking " + std::to_string(lane.width) + (lane.width == 1 ? " byte" : " bytes") +
+           " in turn: it must be a multiple of " + std::to_string(turn);
+}
+
 std::string laneName(const RomLane& lane) {
     const std::string part = "part " + std::to_string(lane.part) + " of " + std::to_string(lane.chips);
     if (lane.chips == 2 && lane.width == 1) return (lane.part == 0 ? "even chip, " : "odd chip, ") + part;

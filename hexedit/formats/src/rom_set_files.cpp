@@ -11,7 +11,9 @@ namespace {
 std::string rawSizeError(const std::string& file, std::uint64_t want, const RomLane& lane, std::uint32_t chipSize,
                          std::optional<LongRawFile> longRaw) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) == want) return {};
+    if (file == kStandardStream || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        std::uint64_t(info.st_size) == want)
+        return {};
     const bool longer = std::uint64_t(info.st_size) > want;
     if (longer && longRaw == LongRawFile::TakeFirstBytes) return {};
     return file + " is " + std::to_string(info.st_size) + " bytes, but a set of " + std::to_string(lane.chips) +
@@ -38,13 +40,17 @@ std::string laneSuffix(const std::optional<RomLane>& lane) {
 
 LoadResult loadChipImage(const std::string& file, std::uint32_t chipSize, std::uint8_t emptyByte,
                          std::optional<ImageFormat> format, const std::optional<RomLane>& split,
-                         LongRawFile longRaw) {
-    if (!split) return loadImage(file, chipSize, emptyByte, format, longRaw);
+                         LongRawFile longRaw, const ReadOptions& read) {
+    if (!split) return loadImage(file, chipSize, emptyByte, format, longRaw, read);
     LoadResult result;
     const std::optional<std::uint32_t> size = wholeSize(*split, chipSize);
     if (!size) {
         result.error = "a set of " + std::to_string(split->chips) + " chips of " + std::to_string(chipSize) +
                        " bytes does not fit in 4 GiB";
+        return result;
+    }
+    if (std::string error = setSizeError(*split, *size); !error.empty()) {
+        result.error = error + laneSuffix(split);
         return result;
     }
     if (isRaw(file, format)) {
@@ -53,7 +59,7 @@ LoadResult loadChipImage(const std::string& file, std::uint32_t chipSize, std::u
             return result;
         }
     }
-    result = loadImage(file, *size, emptyByte, format, longRaw);
+    result = loadImage(file, *size, emptyByte, format, longRaw, read);
     if (!result.ok) {
         result.error += laneSuffix(split);
         return result;
@@ -63,8 +69,8 @@ LoadResult loadChipImage(const std::string& file, std::uint32_t chipSize, std::u
 }
 
 SaveResult saveChipImage(const std::string& file, std::span<const std::uint8_t> chip, ImageFormat format,
-                         std::uint8_t emptyByte, const std::optional<RomLane>& merge) {
-    if (!merge) return saveImage(file, chip, format);
+                         std::uint8_t emptyByte, const std::optional<RomLane>& merge, std::uint32_t base) {
+    if (!merge) return saveImage(file, chip, format, base);
     SaveResult result;
     const std::uint32_t chipSize = std::uint32_t(chip.size());
     const std::optional<std::uint32_t> size = wholeSize(*merge, chipSize);
@@ -73,16 +79,22 @@ SaveResult saveChipImage(const std::string& file, std::span<const std::uint8_t> 
                        " bytes does not fit in 4 GiB";
         return result;
     }
+    if (std::string error = setSizeError(*merge, *size); !error.empty()) {
+        result.error = error + laneSuffix(merge) + "; nothing written";
+        return result;
+    }
     std::vector<std::uint8_t> whole(*size, emptyByte);
     struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (file != kStandardStream && ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         if (format == ImageFormat::Raw) {
             if (std::string error = rawSizeError(file, *size, *merge, chipSize, std::nullopt); !error.empty()) {
                 result.error = error + "; nothing written";
                 return result;
             }
         }
-        LoadResult existing = loadImage(file, *size, emptyByte, format);
+        ReadOptions read;
+        read.offset = base;
+        LoadResult existing = loadImage(file, *size, emptyByte, format, LongRawFile::Refuse, read);
         if (!existing.ok) {
             result.error = existing.error + laneSuffix(merge) + "; nothing written";
             return result;
@@ -90,7 +102,7 @@ SaveResult saveChipImage(const std::string& file, std::span<const std::uint8_t> 
         whole = std::move(existing.bytes);
     }
     mergeLane(whole, chip, *merge);
-    return saveImage(file, whole, format);
+    return saveImage(file, whole, format, base);
 }
 
 } // namespace quorvel::hexedit

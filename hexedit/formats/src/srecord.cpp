@@ -2,6 +2,7 @@
 // checksum(1), the bytes as hex digit pairs; count covers address, data and
 // checksum; the checksum is the ones' complement of the sum of the others.
 #include <cstdio>
+#include <new>
 
 #include "quorvel/hexedit/image_formats.h"
 #include "record_lines.h"
@@ -27,45 +28,49 @@ std::string twoDigits(unsigned value) {
 
 }  // namespace
 
-LoadResult parseSRecord(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte) {
+namespace {
+
+LoadResult readSRecord(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte, const ReadOptions& read) {
     detail::LineReader lines(text);
-    detail::ImageFill image(chipSize, emptyByte);
+    detail::ImageFill image(chipSize, emptyByte, read);
     std::vector<std::uint8_t> record;
     std::uint32_t dataRecords = 0;  // S1/S2/S3 so far, for the S5/S6 count
     unsigned endLine = 0;           // the termination record's line
     int endType = 0;
     unsigned lastLine = 0;  // the last line with a record
+    bool countedLast = false;  // the last record is an S5/S6 that matched
     std::string_view line;
     while (lines.next(line)) {
         const unsigned n = lines.lineNumber();
+        if (detail::isSkipped(line)) continue;
         if (endLine != 0) {
             if (!detail::isTrailer(line))
-                return lineError(n, "data after the termination record (S" + std::to_string(endType) + ") on line " +
+                return image.fail(n, "data after the termination record (S" + std::to_string(endType) + ") on line " +
                                         std::to_string(endLine));
             continue;
         }
-        if (line.empty()) continue;
         lastLine = n;
-        if (line.front() != 'S' && line.front() != 's') return lineError(n, "an S-record starts with 'S'");
+        countedLast = false;
+        if (line.front() != 'S' && line.front() != 's') return image.fail(n, "an S-record starts with 'S'");
         if (line.size() < 2 || line[1] < '0' || line[1] > '9')
-            return lineError(n, "'S' must be followed by the record type digit");
+            return image.fail(n, "'S' must be followed by the record type digit");
         const int type = line[1] - '0';
         const int addressBytes = kAddressBytes[type];
-        if (addressBytes == 0) return lineError(n, "unknown record type S" + std::to_string(type));
-        if (std::string why = detail::decodeHexPairs(line.substr(2), record); !why.empty()) return lineError(n, why);
-        if (record.empty()) return lineError(n, "record has no count byte");
+        if (addressBytes == 0) return image.fail(n, "unknown record type S" + std::to_string(type));
+        if (std::string why = detail::decodeHexPairs(line.substr(2), record); !why.empty()) return image.fail(n, why);
+        if (record.empty()) return image.fail(n, "record has no count byte");
         const std::size_t count = record[0];
         if (record.size() != count + 1)
-            return lineError(n, "record holds " + std::to_string(record.size() - 1) + " bytes after its count, the count says " +
+            return image.fail(n, "record holds " + std::to_string(record.size() - 1) + " bytes after its count, the count says " +
                                     std::to_string(count));
         if (count < std::size_t(addressBytes) + 1)
-            return lineError(n, "count " + std::to_string(count) + " too small for an S" + std::to_string(type) +
+            return image.fail(n, "count " + std::to_string(count) + " too small for an S" + std::to_string(type) +
                                     " record");
         unsigned sum = 0;
         for (std::size_t i = 0; i + 1 < record.size(); ++i) sum += record[i];
         const unsigned expected = ~sum & 0xFF;
         if (record.back() != expected)
-            return lineError(n, "bad checksum " + twoDigits(record.back()) + ", should be " + twoDigits(expected));
+            return image.fail(n, "bad checksum " + twoDigits(record.back()) + ", should be " + twoDigits(expected));
         std::uint64_t address = 0;
         for (int i = 0; i < addressBytes; ++i) address = (address << 8) | record[1 + i];
         if (isTermination(type)) {
@@ -75,27 +80,45 @@ LoadResult parseSRecord(std::string_view text, std::uint32_t chipSize, std::uint
         }
         if (isCount(type)) {
             if (address != dataRecords)
-                return lineError(n, "the S" + std::to_string(type) + " record counts " + std::to_string(address) +
+                return image.fail(n, "the S" + std::to_string(type) + " record counts " + std::to_string(address) +
                                         " data records, the file has " + std::to_string(dataRecords) + " before it");
+            countedLast = true;
             continue;
         }
         if (!isData(type)) continue;  // S0 header
         ++dataRecords;
         const std::size_t length = count - addressBytes - 1;
         if (std::string why = image.store(address, record.data() + 1 + addressBytes, length, n); !why.empty())
-            return lineError(n, why);
+            return image.fail(n, why);
     }
     if (lastLine == 0) return detail::noImage("the file is empty");
     if (image.empty()) {
         const unsigned blamed = endLine != 0 ? endLine : lastLine;
-        return lineError(blamed, "no data records: the file holds no image");
+        return image.fail(blamed, "no data records: the file holds no image");
     }
+    // A file cut at a line boundary looks whole but for its last record; a
+    // count that matches every data record shows that nothing is missing.
+    if (endLine == 0 && !countedLast)
+        return image.fail(lastLine, "the file ends without its termination record (S7, S8 or S9) and no S5/S6 count "
+                                    "shows it complete; it may be cut short");
     return image.finish(ImageFormat::SRecord);
 }
 
-std::string writeSRecord(std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+LoadResult parseSRecord(std::string_view text, std::uint32_t chipSize, std::uint8_t emptyByte,
+                        const ReadOptions& read) {
+    try {
+        return readSRecord(text, chipSize, emptyByte, read);
+    } catch (const std::bad_alloc&) {
+        return detail::outOfMemory(chipSize);
+    }
+}
+
+std::string writeSRecord(std::span<const std::uint8_t> bytes, std::uint32_t base) {
     // The smallest address width that reaches every byte.
-    const int dataType = bytes.size() <= 0x10000 ? 1 : bytes.size() <= 0x1000000 ? 2 : 3;
+    const std::uint64_t top = std::uint64_t(base) + bytes.size();
+    const int dataType = top <= 0x10000 ? 1 : top <= 0x1000000 ? 2 : 3;
     const int addressBytes = kAddressBytes[dataType];
     std::string out;
     out.reserve(bytes.size() * 3 + 64);
@@ -124,7 +147,7 @@ std::string writeSRecord(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kPerRecord = 16;
     std::uint32_t records = 0;
     for (std::size_t address = 0; address < bytes.size(); address += kPerRecord, ++records)
-        emit(dataType, addressBytes, std::uint32_t(address), bytes.data() + address,
+        emit(dataType, addressBytes, std::uint32_t(base + address), bytes.data() + address,
              std::min(kPerRecord, bytes.size() - address));
     if (records <= 0xFFFF)
         emit(5, 2, records, nullptr, 0);

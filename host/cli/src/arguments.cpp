@@ -1,5 +1,8 @@
 #include "arguments.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +43,7 @@ std::optional<bool> parseSwitch(std::string_view text) {
 constexpr std::string_view kValueOptions[] = {
     "-m", "--module", "-c", "--chip", "--ini", "--format", "--force-write", "--write-check", "--test-insertion",
     "--vcc", "--vpp", "--vid", "--alg", "--set", "--size", "--virtual", "--split", "--merge", "--part", "--width",
-    "--find",
+    "--find", "--offset", "--overlap",
 };
 
 bool takesValue(std::string_view name) {
@@ -49,7 +52,50 @@ bool takesValue(std::string_view name) {
     return false;
 }
 
+// --offset, --overlap, and the options a second time: an error naming both values.
+struct FileOptions {
+    std::vector<std::pair<std::string, std::string>> given;  // the once-only options so far
+
+    std::string repeated(std::string_view name, const std::string& value) {
+        static constexpr std::string_view kOnce[] = {"--part", "--split", "--merge", "--width", "--offset", "--overlap"};
+        if (std::find(std::begin(kOnce), std::end(kOnce), name) == std::end(kOnce)) return {};
+        for (const auto& [earlier, earlierValue] : given)
+            if (earlier == name)
+                return std::string(name) + " given twice (" + earlierValue + " and " + value + "): give it once";
+        given.emplace_back(name, value);
+        return {};
+    }
+
+    static std::string apply(Options& o, std::string_view name, const std::string& value) {
+        if (name == "--overlap") {
+            if (value == "last") o.overlap = hexedit::Overlap::LastWins;
+            else if (value == "refuse") o.overlap = hexedit::Overlap::Refuse;
+            else return "--overlap " + value + ": use last (a later record wins) or refuse";
+            return {};
+        }
+        // Hex with 0x, else decimal (a leading 0 is not octal here).
+        const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+        const std::string digits = hex ? value.substr(2) : value;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long number = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
+        if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits[0])) || *end != '\0' || errno != 0 ||
+            number > 0xFFFFFFFFull)
+            return "--offset " + value + ": not an address (hex with 0x, or decimal, below 4 GiB)";
+        o.offset = std::uint32_t(number);
+        return {};
+    }
+
+    static std::string usageError(const Options& o) {
+        const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert";
+        if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify and convert";
+        if (o.overlap != hexedit::Overlap::Refuse && !reads) return "--overlap goes with write, verify and convert";
+        return {};
+    }
+};
+
 std::string applyValue(Options& o, std::string_view name, const std::string& value, bool& partGiven) {
+    if (name == "--offset" || name == "--overlap") return FileOptions::apply(o, name, value);
     if (name == "-m" || name == "--module") o.module = value;
     else if (name == "-c" || name == "--chip") o.chip = value;
     else if (name == "--ini") o.ini = value;
@@ -91,6 +137,8 @@ std::string applyValue(Options& o, std::string_view name, const std::string& val
         const unsigned long size = std::strtoul(value.c_str(), &end, 0);
         if (value.empty() || *end != '\0' || size == 0 || size > 0xFFFFFFFFul)
             return "--size " + value + ": not a size in bytes";
+        if (size > hexedit::kMaxConvertImage)
+            return "--size " + value + ": at most " + std::to_string(hexedit::kMaxConvertImage) + " bytes (16 MB)";
         o.size = unsigned(size);
     }
     return {};
@@ -127,6 +175,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     Options& o = result.options;
     bool operandsOnly = false;
     bool partGiven = false;
+    FileOptions fileOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (operandsOnly || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -145,6 +194,10 @@ ParseResult parseArguments(int argc, const char* const* argv) {
             if (!value) {
                 if (i + 1 >= argc) { result.error = name + " needs a value"; return result; }
                 value = argv[++i];
+            }
+            if (std::string error = fileOptions.repeated(name, *value); !error.empty()) {
+                result.error = error;
+                return result;
             }
             if (std::string error = applyValue(o, name, *value, partGiven); !error.empty()) {
                 result.error = error;
@@ -175,6 +228,17 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     if (!o.virtualChip.empty() && o.command != "init") result.error = "--virtual goes with init";
     if (o.lane) result.error = laneUsageError(o, partGiven);
     if (result.error.empty() && o.find && o.command != "chips") result.error = "--find goes with chips";
+    if (result.error.empty()) result.error = FileOptions::usageError(o);
+    // What a suggestion repeats: the command line but --offset and its value.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") {
+            o.typed.insert(o.typed.end(), argv + i, argv + argc);
+            break;
+        }
+        if (word == "--offset") ++i;
+        else if (word.rfind("--offset=", 0) != 0) o.typed.emplace_back(word);
+    }
     return result;
 }
 
@@ -224,7 +288,16 @@ void printUsage() {
         "                     (without it such a file is refused)\n"
         "      --ignore-id    write, erase or lock even when the chip's ID is not the one\n"
         "                     its chip list row names\n"
-        "      --size N       image size for convert when no chip is chosen\n"
+        "      --size N       image size for convert when no chip is chosen (at most 16 MB)\n"
+        "      --offset ADDR  the file address of chip address 0 (hex with 0x, or decimal):\n"
+        "                     write, verify and convert IN take the file from there, read\n"
+        "                     and an ihex or srec convert OUT write their records from\n"
+        "                     there; a raw FILE or IN skips ADDR bytes\n"
+        "      --overlap last a later record may give bytes other values (each range is\n"
+        "                     told); without it such a file is refused\n"
+        "      FILE -         standard input (write, verify, convert IN) or output (read,\n"
+        "                     convert OUT); the format from --format or the contents, raw\n"
+        "                     for output\n"
         "      --split N --part K [--width W]\n"
         "                     a ROM set of N chips (2 or 4): write, verify and convert IN\n"
         "                     take lane K (from 0) of the file, W bytes (1 or 2) a turn\n"

@@ -1,6 +1,7 @@
 // The command line of quorvel-cli, parsed into one plain record.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +39,11 @@ struct Options {
     bool verifyAfterWrite = true;
     bool truncate = false;                  // a raw file longer than the chip: take its first bytes
     bool ignoreId = false;                  // --ignore-id: no identifier check before write, erase, lock
+    // --offset ADDR: the file address of chip address 0 (read, write, verify,
+    // convert); --overlap last: a later record may give bytes other values.
+    std::optional<std::uint32_t> offset;
+    hexedit::Overlap overlap = hexedit::Overlap::Refuse;
+    std::vector<std::string> typed;  // the arguments as typed but --offset, for suggestions
     bool yes = false;
     bool wait = false;                      // --wait: a busy board is waited for
     bool save = false;

@@ -79,18 +79,25 @@ public:
             reportError(check.error);
             return kExitUsage;
         }
+        for (const std::string& error : {terminalSaveError(file, format), offsetSaveError(m_options, format),
+                                         imageSizeError(m_options, m_host.cb().size)})
+            if (!error.empty()) {
+                reportError(error);
+                return kExitUsage;
+            }
         int status = kExitOk;
         const std::optional<int> result = device(QV_CMD_READ, "read", status);
         if (!result) return status;
         if (*result != 0) return kExitChipFailed;
         const std::optional<hexedit::RomLane> merge = m_options.mergeLane ? m_options.lane : std::nullopt;
         const hexedit::SaveResult saved = hexedit::saveChipImage(file, m_session.image().bytes(), format,
-                                                        static_cast<std::uint8_t>(m_host.cb().emptyval), merge);
+                                                        static_cast<std::uint8_t>(m_host.cb().emptyval), merge,
+                                                        m_options.offset.value_or(0));
         if (!saved.ok) {
             reportError(saved.error);
             return kExitUsage;
         }
-        reportInfo(m_options, "read " + std::to_string(m_session.image().bytes().size()) + " bytes into " + file +
+        reportInfo(m_options, "read " + std::to_string(m_session.image().bytes().size()) + " bytes into " + hexedit::streamName(file, true) +
                                   hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) + ")");
         return kExitOk;
     }
@@ -112,7 +119,7 @@ public:
             if (*result == kByteDidNotProgram) explainFailedByte();
             return kExitChipFailed;
         }
-        reportInfo(m_options, "wrote " + file + hexedit::laneSuffix(split()));
+        reportInfo(m_options, "wrote " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()));
         return m_options.verifyAfterWrite ? verifyImage(file) : kExitOk;
     }
 
@@ -133,7 +140,7 @@ public:
         if (*result != 0) return kExitChipFailed;  // the host has shown "Compare error: %X"
         const std::uint32_t count = m_host.cb().value;
         if (count == 0) {
-            reportInfo(m_options, "verified: the chip holds " + file + hexedit::laneSuffix(split()));
+            reportInfo(m_options, "verified: the chip holds " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()));
             return kExitOk;
         }
         std::vector<std::uint32_t> marked;
@@ -158,7 +165,7 @@ public:
         }
         std::fputs(mismatchReport(count, shown).c_str(), stdout);
         std::fflush(stdout);
-        reportError("verify: the chip differs from " + file + hexedit::laneSuffix(split()) + " (" + std::to_string(count) +
+        reportError("verify: the chip differs from " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()) + " (" + std::to_string(count) +
                     " bytes)");
         return kExitChipFailed;
     }

@@ -73,18 +73,30 @@ int convertImage(Session& session, bool haveIni) {
         size = chip->size;
     } else {
         struct stat info {};
-        if (hexedit::formatFromName(in).value_or(hexedit::ImageFormat::Raw) != hexedit::ImageFormat::Raw ||
-            ::stat(in.c_str(), &info) != 0 || info.st_size <= 0 || info.st_size > 0xFFFFFFFFll) {
+        const long long skipped = options.offset.value_or(0);
+        if (in == hexedit::kStandardStream ||
+            hexedit::formatFromName(in).value_or(hexedit::ImageFormat::Raw) != hexedit::ImageFormat::Raw ||
+            ::stat(in.c_str(), &info) != 0 || info.st_size <= skipped) {
             reportError("convert: give -c CHIP or --size N for the image size");
             return kExitUsage;
         }
-        size = std::uint32_t(info.st_size);
+        if (info.st_size - skipped > hexedit::kMaxConvertImage) {
+            reportError("convert: " + in + " has " + std::to_string(info.st_size - skipped) +
+                        " bytes, more than convert's limit of " + std::to_string(hexedit::kMaxConvertImage) +
+                        " bytes (16 MB)");
+            return kExitUsage;
+        }
+        size = std::uint32_t(info.st_size - skipped);
         // A raw set file without a chip: each chip has its share.
         if (options.lane && !options.mergeLane) size /= options.lane->chips;
     }
     const hexedit::ImageFormat format = options.format.value_or(hexedit::formatForSave(out));
     if (const hexedit::SaveResult check = hexedit::checkSavable(out); !check.ok) {
         reportError(check.error);
+        return kExitUsage;
+    }
+    if (const std::string error = terminalSaveError(out, format); !error.empty()) {
+        reportError(error);
         return kExitUsage;
     }
     // The size is the chip's: --split takes lane K of a set file IN, --merge
@@ -94,12 +106,15 @@ int convertImage(Session& session, bool haveIni) {
     const std::optional<hexedit::RomLane> merge = options.mergeLane ? options.lane : std::nullopt;
     const hexedit::LoadResult loaded = loadImageFile(options, in, size, 0xFF, std::nullopt);
     if (!loaded.ok) return kExitUsage;
-    if (const hexedit::SaveResult saved = hexedit::saveChipImage(out, loaded.bytes, format, 0xFF, merge); !saved.ok) {
+    // OUT keeps IN's addresses when it has addresses; a raw OUT starts at chip address 0.
+    const std::uint32_t base = format == hexedit::ImageFormat::Raw ? 0 : options.offset.value_or(0);
+    if (const hexedit::SaveResult saved = hexedit::saveChipImage(out, loaded.bytes, format, 0xFF, merge, base);
+        !saved.ok) {
         reportError(saved.error);
         return kExitUsage;
     }
-    reportInfo(options, "converted " + in + hexedit::laneSuffix(split) + " (" + std::string(hexedit::formatName(loaded.format)) +
-                            ") to " + out + hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) +
+    reportInfo(options, "converted " + hexedit::streamName(in, false) + hexedit::laneSuffix(split) + " (" + std::string(hexedit::formatName(loaded.format)) +
+                            ") to " + hexedit::streamName(out, true) + hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) +
                             "), " + std::to_string(size) + " bytes");
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "arguments.h"
@@ -31,7 +32,7 @@ std::string currentFolder() {
 }
 
 std::string absolute(const std::string& path, const std::string& base) {
-    if (path.empty() || path[0] == '/') return path;
+    if (path.empty() || path[0] == '/' || path == "-") return path;  // "-": standard input or output
     return base + "/" + path;
 }
 
@@ -171,5 +172,11 @@ int main(int argc, char** argv) {
         reportError(parsed.error + " (`quorvel-cli --help`)");
         return kExitUsage;
     }
-    return run(parsed.options);
+    try {
+        return run(parsed.options);
+    } catch (const std::bad_alloc&) {
+        // An image or a file too large for this machine's memory.
+        reportError("not enough memory for this " + parsed.options.command);
+        return kExitUsage;
+    }
 }

@@ -118,11 +118,14 @@ FileChooser& CMainFrame::fileChooser()
 
 void CMainFrame::OnFileOpen()
 {
+    fileChooser().setAddressing(m_addressing);
     const ChosenFile file = fileChooser().openPath(this);
     if (file.path.isEmpty()) return;
+    if (file.addressing) m_addressing = *file.addressing;
     const std::uint32_t size = m_host.cb().size;
-    const auto bytes =
-        hexedit::readImageFile(file.path, size, std::uint8_t(m_host.cb().emptyval), file.format, m_romLane);
+    // An offset the user takes for this file stays, so that Save as writes the same addresses.
+    const auto bytes = hexedit::readImageFile(file.path, size, std::uint8_t(m_host.cb().emptyval), file.format,
+                                              m_romLane, &m_addressing);
     if (!bytes) return;
     m_editor->SetData(bytes->data(), size, true);
     setFileName(QFileInfo(file.path).absoluteFilePath());
@@ -130,13 +133,15 @@ void CMainFrame::OnFileOpen()
 
 void CMainFrame::OnFileSaveAs()
 {
+    fileChooser().setAddressing(m_addressing);
     const ChosenFile file = fileChooser().savePath(this, m_fileName);
     if (file.path.isEmpty()) return;
+    if (file.addressing) m_addressing.offset = file.addressing->offset;
     const std::uint32_t size = m_host.cb().size;
     std::vector<std::uint8_t> scratch(size);
     m_editor->GetData(scratch.data(), size);
     if (!hexedit::writeImageFile(file.path, scratch.data(), size, file.format, m_romLane,
-                                 std::uint8_t(m_host.cb().emptyval)))
+                                 std::uint8_t(m_host.cb().emptyval), m_addressing.offset))
         return;
     setFileName(QFileInfo(file.path).absoluteFilePath());
 }

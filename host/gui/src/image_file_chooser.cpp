@@ -1,6 +1,11 @@
 #include "quorvel/gui/image_file_chooser.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QStringList>
 
 #include <array>
@@ -33,14 +38,53 @@ const ImageFilter& filterOfFormat(ImageFormat format)
     return kImageFilters[0];
 }
 
-ChosenFile chosen(QFileDialog& dialog)
+// The image options below the dialog's own controls: the address offset,
+// and for Open the overlap rule.
+struct OptionControls {
+    QLineEdit* offset = nullptr;
+    QCheckBox* laterWins = nullptr;
+};
+
+OptionControls addImageOptions(QFileDialog& dialog, const hexedit::ReadOptions& current, bool open)
+{
+    OptionControls controls;
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return controls; // a dialog without Qt's own layout has no room for them
+    const int row = grid->rowCount();
+    auto* label = new QLabel(QStringLiteral("Address offset:"), &dialog);
+    controls.offset = new QLineEdit(QString::fromStdString(hexedit::addressText(current.offset)), &dialog);
+    controls.offset->setObjectName(QLatin1String(kOffsetFieldName));
+    controls.offset->setToolTip(QStringLiteral("The Intel HEX or S-record address that is chip address 0 "
+                                               "(hex with 0x, or decimal); a raw file skips this many bytes"));
+    controls.offset->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("0[xX][0-9A-Fa-f]{0,8}|[0-9]{0,10}")), controls.offset));
+    label->setBuddy(controls.offset);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(controls.offset, row, 1);
+    if (open) {
+        controls.laterWins = new QCheckBox(QStringLiteral("Where records overlap, the later one wins"), &dialog);
+        controls.laterWins->setObjectName(QLatin1String(kLaterRecordsWinName));
+        controls.laterWins->setChecked(current.overlap == hexedit::Overlap::LastWins);
+        grid->addWidget(controls.laterWins, row + 1, 1);
+    }
+    return controls;
+}
+
+ChosenFile chosen(QFileDialog& dialog, const OptionControls& controls, hexedit::ReadOptions& addressing)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return {dialog.selectedFiles().first(), imageFilterNamed(dialog.selectedNameFilter()).format};
+    // An offset that is not one keeps the last one.
+    if (controls.offset)
+        if (const auto offset = parseOffsetText(controls.offset->text())) addressing.offset = *offset;
+    if (controls.laterWins)
+        addressing.overlap = controls.laterWins->isChecked() ? hexedit::Overlap::LastWins : hexedit::Overlap::Refuse;
+    return {dialog.selectedFiles().first(), imageFilterNamed(dialog.selectedNameFilter()).format, addressing};
 }
 
 class DialogFileChooser final : public FileChooser {
 public:
+    void setAddressing(const hexedit::ReadOptions& addressing) override { m_addressing = addressing; }
+
     ChosenFile openPath(QWidget* owner) override
     {
         QFileDialog dialog(owner);
@@ -48,7 +92,8 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(filterTexts());
-        return chosen(dialog);
+        const OptionControls controls = addImageOptions(dialog, m_addressing, true);
+        return chosen(dialog, controls, m_addressing);
     }
 
     ChosenFile savePath(QWidget* owner, const QString& initialName) override
@@ -65,8 +110,12 @@ public:
             dialog.setDefaultSuffix(QString::fromLatin1(imageFilterNamed(text).suffix));
         });
         dialog.selectFile(initialName);
-        return chosen(dialog);
+        const OptionControls controls = addImageOptions(dialog, m_addressing, false);
+        return chosen(dialog, controls, m_addressing);
     }
+
+private:
+    hexedit::ReadOptions m_addressing;
 };
 
 } // namespace
@@ -78,6 +127,16 @@ const ImageFilter& imageFilterNamed(const QString& text)
     for (const ImageFilter& filter : kImageFilters)
         if (text == QLatin1String(filter.text)) return filter;
     return kImageFilters[0];
+}
+
+std::optional<std::uint32_t> parseOffsetText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const bool hex = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    bool ok = false;
+    const qulonglong value = hex ? trimmed.mid(2).toULongLong(&ok, 16) : trimmed.toULongLong(&ok, 10);
+    if (!ok || value > 0xFFFFFFFFull) return std::nullopt;
+    return std::uint32_t(value);
 }
 
 std::unique_ptr<FileChooser> makeDialogFileChooser() { return std::make_unique<DialogFileChooser>(); }

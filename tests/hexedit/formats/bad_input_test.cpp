@@ -152,8 +152,10 @@ TEST(ImageFormatsBadInput, TheSameBytesTwiceAndRightCountsAreAccepted) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.bytes, (std::vector<std::uint8_t>{7, 8}));
     EXPECT_EQ(result.dataBytes, 2u);
-    // An S-record file without a termination record is still read.
-    EXPECT_TRUE(parseSRecord(srec(1, 2, 0, {7}), 1, 0xFF).ok);
+    // An S-record file without a termination record may be cut short; a
+    // matching count at its end shows it whole.
+    EXPECT_FALSE(parseSRecord(srec(1, 2, 0, {7}), 1, 0xFF).ok);
+    EXPECT_TRUE(parseSRecord(srec(1, 2, 0, {7}) + srec(5, 2, 1, {}), 1, 0xFF).ok);
 }
 
 TEST(ImageFormatsBadInput, SegmentOffsetsWrapWithinTheSegmentLinearOnesDoNot) {

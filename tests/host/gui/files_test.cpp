@@ -11,7 +11,9 @@
 #include "quorvel/hexedit/image_formats.h"
 #include "quorvel/resources/ids.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace quorvel;
@@ -189,6 +191,131 @@ TEST(FrameFiles, SaveAsWritesTheFormatOfTheChosenFilter)
         EXPECT_TRUE(bed.messages().empty()) << c.name;
         EXPECT_TRUE(bed.folder.read(c.name) == c.expected) << c.name;
     }
+}
+
+// ROM code assembled at its CPU address: Open offers to load the window its
+// data lies in, and the offset then stays for Save as.
+TEST(FrameFiles, AnImageAboveTheChipLoadsAtChipAddressZeroWhenTheUserSaysSo)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open(); // 32768 bytes
+    hexedit::CHexEditBase& e = bed.editor();
+    const std::string content = bytes(32768, 9);
+    const std::vector<std::uint8_t> image(content.begin(), content.end());
+    const std::string file = bed.folder.file("math16.hex");
+    ASSERT_TRUE(hexedit::saveImage(file, image, ImageFormat::IntelHex, 0x8000).ok);
+    e.SetByte(0, 0x42);
+    const std::string question =
+        "math16.hex: line 1: data at 0x8000 is beyond the chip's 32768 bytes; all of the file's data, 0x8000-0xFFFF, "
+        "lies in the chip-sized window at 0x8000.\n\nLoad the file with the address offset 0x8000, so that its "
+        "address 0x8000 is chip address 0?";
+
+    bed.files.answers = {quorvel::testing::chosenFile(file)};
+    bed.boxes.answer(QV_IDNO);
+    f.OnFileOpen();
+    ASSERT_EQ(bed.boxes.count(), 1u);
+    EXPECT_EQ(bed.boxes.shown()[0].text, question);
+    EXPECT_EQ(bed.boxes.shown()[0].flags, unsigned(QV_MB_YESNO | QV_MB_ICONQUESTION));
+    EXPECT_EQ(e.GetByte(0), 0x42) << "No leaves the image as it was";
+    EXPECT_EQ(f.addressing().offset, 0u);
+    EXPECT_EQ(f.title(), QStringLiteral("Quorvel 0.38 - Untitled.bin"));
+
+    bed.boxes.clear();
+    bed.files.answers = {quorvel::testing::chosenFile(file)};
+    bed.boxes.answer(QV_IDYES);
+    f.OnFileOpen();
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{question});
+    for (std::uint32_t i = 0; i < 32768; ++i) ASSERT_EQ(e.GetByte(i), image[i]) << i;
+    EXPECT_EQ(f.addressing().offset, 0x8000u);
+    EXPECT_EQ(f.title(), QStringLiteral("Quorvel 0.38 - ") + q(file));
+
+    // Save as writes the records at the same addresses again; a raw file starts at chip address 0.
+    bed.files.answers = {quorvel::testing::chosenFile(bed.folder.file("again.hex")),
+                         quorvel::testing::chosenFile(bed.folder.file("again.bin"))};
+    f.OnFileSaveAs();
+    f.OnFileSaveAs();
+    const hexedit::LoadResult again =
+        hexedit::loadImage(bed.folder.file("again.hex"), 32768, 0xFF, std::nullopt, hexedit::LongRawFile::Refuse, {0x8000});
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.bytes, image);
+    EXPECT_TRUE(bed.folder.read("again.bin") == content);
+}
+
+// The image options of the file dialogs: the offset field starts on the
+// frame's offset and gives back what the person typed; Open adds the overlap rule.
+TEST(FrameFiles, TheFileDialogsCarryTheOffsetFieldAndTheOverlapRule)
+{
+    quorvel::testing::TempFolder folder;
+    const std::string file = folder.write("boot.hex", ":00000001FF\n");
+    const auto chooser = gui::makeDialogFileChooser();
+    chooser->setAddressing({0x8000, hexedit::Overlap::Refuse});
+    QString shown;
+    bool laterWinsShown = false;
+    quorvel::test::whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        auto* offset = dialog.findChild<QLineEdit*>(QLatin1String(gui::kOffsetFieldName));
+        auto* laterWins = dialog.findChild<QCheckBox*>(QLatin1String(gui::kLaterRecordsWinName));
+        if (offset) {
+            shown = offset->text();
+            offset->setText(QStringLiteral("0xF0000"));
+        }
+        if (laterWins) {
+            laterWinsShown = !laterWins->isChecked();
+            laterWins->setChecked(true);
+        }
+        dialog.selectFile(QString::fromStdString(file));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const gui::ChosenFile opened = chooser->openPath(nullptr);
+    EXPECT_EQ(shown, QStringLiteral("0x8000"));
+    EXPECT_TRUE(laterWinsShown);
+    ASSERT_TRUE(opened.addressing.has_value());
+    EXPECT_EQ(opened.addressing->offset, 0xF0000u);
+    EXPECT_EQ(opened.addressing->overlap, hexedit::Overlap::LastWins);
+
+    // Save as: the offset field without the overlap rule; a decimal offset.
+    bool saveHasOverlap = true;
+    quorvel::test::whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        shown = dialog.findChild<QLineEdit*>(QLatin1String(gui::kOffsetFieldName))->text();
+        saveHasOverlap = dialog.findChild<QCheckBox*>(QLatin1String(gui::kLaterRecordsWinName)) != nullptr;
+        dialog.findChild<QLineEdit*>(QLatin1String(gui::kOffsetFieldName))->setText(QStringLiteral("4096"));
+        dialog.selectFile(QString::fromStdString(folder.file("out.hex")));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const gui::ChosenFile saved = chooser->savePath(nullptr, QString::fromStdString(folder.file("x.hex")));
+    EXPECT_EQ(shown, QStringLiteral("0xF0000")) << "the chooser keeps the last options";
+    EXPECT_FALSE(saveHasOverlap);
+    ASSERT_TRUE(saved.addressing.has_value());
+    EXPECT_EQ(saved.addressing->offset, 4096u);
+
+    EXPECT_EQ(gui::parseOffsetText(QStringLiteral("0x08000000")), 0x08000000u);
+    EXPECT_EQ(gui::parseOffsetText(QStringLiteral("32768")), 32768u);
+    EXPECT_FALSE(gui::parseOffsetText(QStringLiteral("0x")).has_value());
+    EXPECT_FALSE(gui::parseOffsetText(QStringLiteral("0x100000000")).has_value());
+}
+
+// An overlap that the later record wins: the image takes it and one message tells each range.
+TEST(FrameFiles, OverlapsTheLaterRecordWinsAreToldInOneMessage)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    const std::string file = bed.folder.write(
+        "boot.hex", ":027FFE00110070\n:017FFF00225F\n:00000001FF\n");
+    gui::ChosenFile refused = quorvel::testing::chosenFile(file);
+    bed.files.answers = {refused};
+    f.OnFileOpen();
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"boot.hex: line 2: address 0x7FFF already holds 0x00 from line "
+                                                       "1; this record gives 0x22 (Open's \"Where records overlap, the "
+                                                       "later one wins\" keeps the later record's bytes)"});
+    bed.boxes.clear();
+    gui::ChosenFile laterWins = refused;
+    laterWins.addressing = hexedit::ReadOptions{0, hexedit::Overlap::LastWins};
+    bed.files.answers = {laterWins};
+    f.OnFileOpen();
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"line 2 gives 0x7FFF other bytes than line 1; the later "
+                                                       "record's bytes are kept"});
+    EXPECT_EQ(bed.editor().GetByte(0x7FFE), 0x11);
+    EXPECT_EQ(bed.editor().GetByte(0x7FFF), 0x22);
+    EXPECT_EQ(f.addressing().overlap, hexedit::Overlap::LastWins) << "kept for the next Open";
 }
 
 // The platform's dialogs report the filter the person chose.

@@ -33,6 +33,10 @@ inline std::uint64_t setSize(const RomLane& lane, std::uint32_t chipSize) {
     return std::uint64_t(chipSize) * lane.chips;
 }
 
+// "" when a set of setBytes bytes divides into the lane's chips, each taking
+// width bytes in turn; else both figures.
+std::string setSizeError(const RomLane& lane, std::uint64_t setBytes);
+
 // Lane K of whole; whole.size() must be a multiple of chips × width.
 std::vector<std::uint8_t> splitLane(std::span<const std::uint8_t> whole, const RomLane& lane);
 

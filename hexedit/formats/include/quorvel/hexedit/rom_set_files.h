@@ -17,13 +17,15 @@ namespace quorvel::hexedit {
 // whether a longer raw set file gives its first bytes).
 LoadResult loadChipImage(const std::string& file, std::uint32_t chipSize, std::uint8_t emptyByte,
                          std::optional<ImageFormat> format, const std::optional<RomLane>& split,
-                         LongRawFile longRaw = LongRawFile::Refuse);
+                         LongRawFile longRaw = LongRawFile::Refuse, const ReadOptions& read = {});
 
 // Writes the chip's bytes to file: the whole of it, or into lane K of the set
 // file, which is read first when it exists (it must be chips × the chip's
 // size) and made of emptyByte otherwise. One atomic replace either way.
+// base: the file address of the image's first byte (see saveImage). "-":
+// standard output, with the other lanes made of emptyByte.
 SaveResult saveChipImage(const std::string& file, std::span<const std::uint8_t> chip, ImageFormat format,
-                         std::uint8_t emptyByte, const std::optional<RomLane>& merge);
+                         std::uint8_t emptyByte, const std::optional<RomLane>& merge, std::uint32_t base = 0);
 
 // " (even chip, part 0 of 2)" for messages; "" without a lane.
 std::string laneSuffix(const std::optional<RomLane>& lane);

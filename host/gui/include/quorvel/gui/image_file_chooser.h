@@ -29,6 +29,10 @@ const ImageFilter& imageFilterNamed(const QString& text);
 struct ChosenFile {
     QString path; // empty: Cancel
     std::optional<hexedit::ImageFormat> format;
+    // The image options as the dialog left them (the address offset of Intel
+    // HEX and S-record files; for Open, the overlap rule); none from a
+    // chooser that shows no options.
+    std::optional<hexedit::ReadOptions> addressing = std::nullopt;
 };
 
 // The file dialogs, so that tests can stand in for the person choosing.
@@ -38,7 +42,16 @@ public:
     virtual ChosenFile openPath(QWidget* owner) = 0;
     // Starts on initialName, with the filter of the format its name says.
     virtual ChosenFile savePath(QWidget* owner, const QString& initialName) = 0;
+    // The image options the next dialog starts with (the frame keeps them
+    // until the program closes).
+    virtual void setAddressing(const hexedit::ReadOptions&) {}
 };
+
+// The image options' controls in the file dialogs, by object name.
+inline constexpr const char* kOffsetFieldName = "imageOffset";
+inline constexpr const char* kLaterRecordsWinName = "laterRecordsWin";
+// "0x8000" or "32768" -> 0x8000; nullopt for anything else (or past 4 GiB).
+std::optional<std::uint32_t> parseOffsetText(const QString& text);
 
 // The platform's file dialogs (Qt's own, the same on every desktop).
 std::unique_ptr<FileChooser> makeDialogFileChooser();
