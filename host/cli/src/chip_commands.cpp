@@ -190,17 +190,22 @@ public:
             reportError("detect: the identifier could not be read (" + module + " answered " +
                         hexText(found.result) + ")");
             return kExitChipFailed;
-        case host::Detection::Outcome::One: {
+        case host::Detection::Outcome::One:
+        case host::Detection::Outcome::Alike: {
             const host::ChipEntry& chip = *m_host.chips().chipAt(found.matches.front());
             std::printf("%s %s\n", module.c_str(), chip.name.c_str());
             m_host.settings().lastchip = chip.name;  // what --save stores
             const std::string maker = chip.mfr.empty() ? "" : " (" + chip.mfr + ")";
             reportInfo(m_options, "ID " + host::identifierText(found.id) + maker);
+            if (found.outcome == host::Detection::Outcome::Alike)
+                reportInfo(m_options, host::detectionText(found, m_host.chips(), module));
             return kExitOk;
         }
         case host::Detection::Outcome::None:
-        case host::Detection::Outcome::Several:
             reportError(host::detectionText(found, m_host.chips(), module));
+            return kExitChipFailed;
+        case host::Detection::Outcome::Several:
+            reportError(terminalText(host::detectionText(found, m_host.chips(), module)) + "\nchoose one with -c NAME");
             return kExitChipFailed;
         }
         return kExitChipFailed;

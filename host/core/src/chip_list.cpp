@@ -166,6 +166,9 @@ private:
             applyAlgUse(chip, value);
         } else if (cfgKeyEquals(key, "id")) {
             chip.id = readIdentifier(value);
+        } else if (cfgKeyEquals(key, "lock")) {
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            chip.lock = cutName(value);
         }
     }
 

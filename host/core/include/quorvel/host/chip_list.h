@@ -32,6 +32,10 @@ struct ChipEntry {
     // identifier check before Write, Erase and Lock compares against it.
     std::optional<std::uint32_t> id;
     std::array<std::uint8_t, kMaxAlgUse> alguse{}; // the first one is the chip's algorithm
+    // lock=: what Lock does on the part; empty when the row gives none. A
+    // module that offers Lock by row (QV_SUPPORTED_BY_ROW) offers it only
+    // for rows with one. "readout": a locked chip may read all FF.
+    std::string lock;
 };
 
 // A chip row left out of the list: its size or a voltage is not one the
