@@ -6,6 +6,7 @@
 #include "mismatch_report.h"
 #include "quorvel/host/detect.h"
 #include "quorvel/host/device_commands.h"
+#include "quorvel/host/lock_support.h"
 #include "quorvel/hexedit/image_formats.h"
 
 namespace quorvel::cli {
@@ -40,6 +41,12 @@ public:
         switch (result) {
         case host::kCommandRefused: {
             const bool uvPart = code == QV_CMD_ERASE && m_session.onVirtualBoard();
+            const std::string noLock = code == QV_CMD_LOCK ? host::lockRefusalText(m_host) : std::string();
+            if (!noLock.empty()) {
+                reportError(std::string(what) + ": " + noLock);
+                status = kExitUsage;
+                return std::nullopt;
+            }
             reportError(m_host.boundModule() + " cannot " + std::string(what) + " (" + m_session.chip().name + ")" +
                         (uvPart ? "; a UV-EPROM is erased by UV light: " + suggest(m_options, "uv-erase") +
                                       " does that on the virtual board"
@@ -169,7 +176,9 @@ public:
         case QV_CMD_TEST:
             return kExitOk;  // the module has said what it found
         case QV_CMD_BLANK:
-            if (*result == 0) reportInfo(m_options, "the chip is blank");
+            // A part that may be locked has been told so instead.
+            if (*result == 0 && host::mayBeLockedNote(m_host, command.code, *result).empty())
+                reportInfo(m_options, "the chip is blank");
             return *result == 0 ? kExitOk : kExitChipFailed;
         default:
             if (*result == 0) reportInfo(m_options, std::string(command.name) + ": done");
