@@ -60,7 +60,7 @@ TEST(Lock, EachAt89LevelDisablesWhatItSays) {
         // Programming is disabled at every level: a byte that needs more 0 bits stays as it was.
         const CliResult rewrite = cli.run({"--yes", "write", "b.bin"});
         EXPECT_EQ(rewrite.status, 1) << rewrite.err;
-        EXPECT_EQ(has(rewrite.err, "the chip may be locked"), c.level >= 2) << rewrite.err;
+        EXPECT_TRUE(has(rewrite.err, "the chip may be locked")) << rewrite.err;
 
         // A chip erase clears the lock bits with the array.
         EXPECT_EQ(cli.run({"--yes", "erase"}).status, 0);

@@ -43,9 +43,17 @@ std::string mayBeLockedNote(Host& host, int code, int result) {
         return "the chip reads all FF: it is blank, or locked at level 2 or 3 (verify disabled)" + cure;
     if (code == QV_CMD_READ && result == QV_OK && imageAllFF(host))
         return "the chip read all FF: it is blank, or locked at level 2 or 3 (verify disabled)" + cure;
-    if (code == QV_CMD_WRITE && result == QV_PROGRAM_FAILED && (host.cb().value & 0xFF) == 0xFF)
+    if (code != QV_CMD_WRITE || result != QV_PROGRAM_FAILED) return {};
+    const unsigned held = host.cb().value & 0xFF;
+    if (held == 0xFF)
         return "the byte reads FF after programming: the chip may be locked (level 1 disables programming, "
                "levels 2 and 3 verify as well)" + cure;
+    // A byte that only needed 1 bits cleared and kept them: programming may be disabled.
+    ImageOwner* image = host.imageOwner();
+    const std::uint32_t adr = host.cb().adr;
+    if (image && adr < image->imageSize() && (unsigned(image->getByte(adr)) & ~held & 0xFF) == 0)
+        return "the byte did not take, though it only needed bits cleared: the chip may be locked at level 1 "
+               "(programming disabled), or worn" + cure;
     return {};
 }
 

@@ -122,23 +122,27 @@ TEST_F(DeviceCommands, APartThatMayBeLockedIsNotCalledBlankWhenItReadsAllFF) {
         const char* lock;
         int code;
         int result;
-        std::uint32_t value;
+        std::uint32_t value; // the byte read back
+        std::uint8_t image;  // the image's byte there
         bool told;
     };
     const Case cases[] = {
-        {"readout", QV_CMD_BLANK, 0, 0, true},
-        {"readout", QV_CMD_BLANK, 1, 0, false},
-        {"", QV_CMD_BLANK, 0, 0, false},
-        {"readout", QV_CMD_READ, 0, 0, true}, // the image stays all FF: the fixture reads nothing
-        {"readout", QV_CMD_WRITE, 0x105, 0xFF, true},
-        {"readout", QV_CMD_WRITE, 0x105, 0x7F, false},
-        {"", QV_CMD_WRITE, 0x105, 0xFF, false},
+        {"readout", QV_CMD_BLANK, 0, 0, 0xFF, true},
+        {"readout", QV_CMD_BLANK, 1, 0, 0xFF, false},
+        {"", QV_CMD_BLANK, 0, 0, 0xFF, false},
+        {"readout", QV_CMD_READ, 0, 0, 0xFF, true}, // the image stays all FF: the fixture reads nothing
+        {"readout", QV_CMD_READ, 0, 0, 0x12, false},
+        {"readout", QV_CMD_WRITE, 0x105, 0xFF, 0x00, true},
+        {"readout", QV_CMD_WRITE, 0x105, 0x7F, 0x00, true},  // only 1 bits to clear, and they stayed: level 1?
+        {"readout", QV_CMD_WRITE, 0x105, 0x7F, 0xFF, false}, // a bit from 0 to 1: no lock explains it
+        {"", QV_CMD_WRITE, 0x105, 0xFF, 0x00, false},
     };
     for (const Case& c : cases) {
         ChipEntry chip = *bed.host->chips().chipAt(1);
         chip.lock = c.lock;
         bed.host->applyChip(chip);
         bed.image.resetImage(bed.host->cb().size, 0xFF);
+        bed.image.setByte(0, c.image);
         outcome(c.code, c.result, 0, c.value);
         bed.boxes.clear();
         runDeviceCommand(*bed.host, c.code, bed.status);
@@ -146,7 +150,7 @@ TEST_F(DeviceCommands, APartThatMayBeLockedIsNotCalledBlankWhenItReadsAllFF) {
         for (const std::string& text : bed.messages())
             told = told || text.find("locked at level 2 or 3") != std::string::npos ||
                    text.find("the chip may be locked") != std::string::npos;
-        EXPECT_EQ(told, c.told) << c.lock << " " << c.code << " " << c.result << ": "
+        EXPECT_EQ(told, c.told) << c.lock << " " << c.code << " " << c.result << " " << c.value << ": "
                                 << ::testing::PrintToString(bed.messages());
     }
 }
