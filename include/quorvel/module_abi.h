@@ -76,6 +76,10 @@ enum {
 };
 
 #define QV_SUPPORTED_COUNT 16
+/* A supported[] value: the command is offered only for the chips whose chip
+ * list row names it (for Lock: a lock= key), since not every part of the
+ * family has it. Any other nonzero value offers it for every chip. */
+#define QV_SUPPORTED_BY_ROW 2
 
 /*
  * One entry of a module's table of advanced options: exactly 28 bytes.

@@ -131,7 +131,9 @@ static int erase_step(ControlBlock *cb, uint32_t poll, uint32_t total)
 }
 
 /* Done only when bit 7 of the last byte shows the end of the erase within
- * DErTime polls; a cancel ends the wait without a verdict. */
+ * DErTime polls and the chip then reads blank: DQ7 says that the erase
+ * ended, not that it cleared every byte. A cancel ends the wait without a
+ * verdict. */
 static int erase_chip(FlashModule *m)
 {
     ControlBlock *cb = m->cb;
@@ -156,7 +158,13 @@ static int erase_chip(FlashModule *m)
     }
     qv_power_down(cb);
     qv_progress_close(cb);
-    return (completed || cancelled) ? QV_OK : QV_ERASE_FAILED;
+    if (cancelled) return QV_OK;
+    if (!completed) {
+        cb->adr = cb->size - 1; /* the byte whose DQ7 never showed the end */
+        return QV_ERASE_FAILED;
+    }
+    const int checked = flash_blank_check(m); /* adr: the first byte not erased */
+    return checked == QV_NOT_BLANK ? QV_ERASE_FAILED : checked;
 }
 
 static int lock_chip(FlashModule *m)
@@ -190,6 +198,8 @@ int dmain(ControlBlock *cb)
     const uint16_t cmd = cb->cmd;
     if (cmd == QV_CMD_LOAD) {
         qv_describe(cb, m->supportedMask, m->credit, m->options);
+        /* Few parts have a software lock: Lock only for the rows with lock=. */
+        cb->supported[QV_CMD_LOCK] = QV_SUPPORTED_BY_ROW;
         return QV_OK;
     }
     if (cmd == QV_CMD_SELECT) return flash_select(m);

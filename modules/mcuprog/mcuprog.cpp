@@ -1,5 +1,6 @@
 // mcuprog: 8051-family microcontrollers (AT89C51 class) in 40-pin packages,
 // 2 KB to 32 KB of program memory, parallel programming mode.
+#include <algorithm>
 #include <cstdint>
 
 #include "mcu_cycles.h"
@@ -23,13 +24,13 @@ constexpr ChipRow kRows[] = {
 enum Option { kLockBits, kVccp, kVccv, kTpw, kNnum, kETime, kNLockBits, kOptionCount };
 
 OptionDescriptor g_options[kOptionCount + 1] = {
-    {'B', "LockBits", 3, 3, 7},
+    {'B', "LockBits", 2, 2, 3},
     {'D', "Vccp", 50, 50, 65},
     {'D', "Vccv", 50, 50, 65},
     {'D', "Tpw", 2000, 2000, 0},
     {'D', "Nnum", 5, 5, 0},
     {'D', "ETime", 10000, 10000, 0},
-    {'d', "NLockBits", 2, 2, 4},
+    {'d', "NLockBits", 3, 3, 3},
     {0, "", 0, 0, 0},
 };
 
@@ -50,6 +51,8 @@ int describeModule(ControlBlock* cb) {
                     QV_SUPPORTS(QV_CMD_LOCK),
                 kCredit, g_options);
     cb->vppmax = 220;
+    // Lock only for the rows that say what it does (lock=).
+    cb->supported[QV_CMD_LOCK] = QV_SUPPORTED_BY_ROW;
     return QV_OK;
 }
 
@@ -61,9 +64,10 @@ int selectChip(ControlBlock* cb) {
     bool erasable = cb->wralg == 0;
     cb->supported[QV_CMD_ERASE] = erasable ? 1 : 0;
     g_options[kETime].kind = erasable ? 'D' : 'd';
-    // The host fills this chip's option values only after selection, so this
-    // sees the lock-bit count of the previous chip.
-    g_options[kLockBits].max = g_options[kNLockBits].value >= 3 ? 7 : 3;
+    // The highest lock level is the number of lock bits. The host fills this
+    // chip's option values only after selection, so this sees the previous
+    // chip's count.
+    g_options[kLockBits].max = std::clamp(g_options[kNLockBits].value, 1, 3);
     return QV_OK;
 }
 
@@ -161,17 +165,51 @@ int eraseChip(ControlBlock* cb) {
     return checked == QV_NOT_BLANK ? QV_ERASE_FAILED : checked;
 }
 
+// The lock levels of the AT89C51/52 sheets: level N programs LB1 to LBN.
+struct LockLevel {
+    const char* bits;
+    const char* disabled; // what the level stops, as the sheet's table gives it
+    const char* verb;
+};
+constexpr LockLevel kLockLevels[] = {
+    {"LB1", "programming", "is"},
+    {"LB1 and LB2", "programming and verify", "are"},
+    {"LB1, LB2 and LB3", "programming, verify and external execution", "are"},
+};
+constexpr int kLockBitCodes[] = {kLockBit1, kLockBit2, kLockBit3};
+
+// LockBits is the level, 1 up to the chip's number of lock bits; the level
+// and what it disables are told before the pulses and after them. The lock
+// bits cannot be read back, so nothing more can be checked.
 int lockChip(ControlBlock* cb) {
-    std::int32_t bits = g_options[kNLockBits].value;
-    if (bits <= 0) return QV_OK;
+    const std::int32_t bits = std::min(g_options[kNLockBits].value, std::int32_t(3));
+    const std::int32_t level = g_options[kLockBits].value;
+    if (bits <= 0) {
+        cb->message(QV_MB_OK | QV_MB_ICONSTOP, "Lock: this chip has no lock bits; nothing was locked");
+        return QV_NOT_IMPLEMENTED;
+    }
+    if (level < 1 || level > bits) {
+        cb->message(QV_MB_OK | QV_MB_ICONSTOP, "Lock: LockBits=%d is no lock level of this chip (1 to %d); nothing was locked",
+                    int(level), int(bits));
+        return QV_NOT_IMPLEMENTED;
+    }
+    const LockLevel& chosen = kLockLevels[level - 1];
     CycleTiming t = timing();
+    if (cb->testins) { // an empty socket is told alone, before anything else
+        powerUp(cb, PowerMode::Program);
+        if (int result = checkInserted(cb)) return result;
+        powerDown(cb);
+    }
+    // Told with the board powered down: no supply stays on while a box waits.
+    cb->message(QV_MB_OK | QV_MB_ICONINFORMATION,
+                "Lock level %d programs %s: %s will be disabled until a chip erase", int(level), chosen.bits,
+                chosen.disabled);
     powerUp(cb, PowerMode::Program);
-    if (int result = checkInserted(cb)) return result;
     cb->bdport(QV_WORD_DATA_IN);
-    lockBitPulse(cb, t, kLockBit1);
-    if (bits >= 2) lockBitPulse(cb, t, kLockBit2);
-    if (bits >= 3) lockBitPulse(cb, t, kLockBit3);
+    for (std::int32_t bit = 0; bit < level; ++bit) lockBitPulse(cb, t, kLockBitCodes[bit]);
     powerDown(cb);
+    cb->message(QV_MB_OK | QV_MB_ICONINFORMATION, "lock level %d: %s %s disabled", int(level), chosen.disabled,
+                chosen.verb);
     return QV_OK;
 }
 

@@ -72,11 +72,18 @@ TEST_F(ChipsAndDetect, ChipsFindListsTheNamesThatContainTheText) {
         const CliResult r = cli->run({"chips", "--find", c.text});
         EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
         ASSERT_EQ(lineCount(r.out), c.chips.size() + 1) << c.text << ":\n" << r.out;
-        for (const char* chip : c.chips) EXPECT_NE(r.out.find("\n" + std::string(chip)), std::string::npos) << c.text;
+        // Without -m every module is searched, and a column names the module.
+        for (const char* chip : c.chips)
+            EXPECT_NE(r.out.find("\nFLASHVPP    " + std::string(chip)), std::string::npos) << c.text << ":\n" << r.out;
     }
     CliResult r = cli->run({"chips", "--find", "zz"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(hasLine(r.err, "quorvel-cli: no chip of FLASHVPP has \"zz\" in its name")) << r.err;
+    EXPECT_NE(r.err.find("quorvel-cli: no chip of any module has \"zz\" in its name; nearest: "), std::string::npos)
+        << r.err;
+    r = cli->run({"chips", "-m", "flashvpp", "--find", "zz"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("quorvel-cli: no chip of FLASHVPP has \"zz\" in its name; nearest: "), std::string::npos)
+        << r.err;
     r = cli->run({"blank", "--find", "f01"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--find goes with chips"), std::string::npos) << r.err;
@@ -96,14 +103,22 @@ TEST_F(ChipsAndDetect, DetectPrintsTheOneChipWithTheIdentifier) {
     EXPECT_EQ(again.status, 0) << again.err;
 }
 
-TEST_F(ChipsAndDetect, DetectSaysNoneAndSeveralWithExitOne) {
+TEST_F(ChipsAndDetect, DetectSelectsTheFirstOfRowsThatProgramTheSame) {
+    start("Am28F010"); // Am28F010 and Twin28F010: the same rows under two names
+    const CliResult r = cli->run({"detect"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "FLASHVPP Am28F010\n");
+    EXPECT_TRUE(hasLine(r.err, "quorvel-cli: ID 00A70001: Twin28F010 is the same part as Am28F010 for programming"))
+        << r.err;
+}
+
+TEST_F(ChipsAndDetect, DetectSaysNoneWithExitOne) {
     struct Case {
         const char* socket;
         const char* error;
     };
     const Case cases[] = {
         {"28F020", "quorvel-cli: No chip of FLASHVPP has ID 00BD0089"},
-        {"Am28F010", "quorvel-cli: ID 00A70001: 2 chips of FLASHVPP have it: Am28F010, Twin28F010"},
     };
     for (const Case& c : cases) {
         start(c.socket);

@@ -76,7 +76,10 @@ TEST_P(CliFamilyTest, WriteVerifyReadBlankEraseAndIdOnTheVirtualBoard) {
 
     CliResult r = cli.run({"blank"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("the chip is blank"), std::string::npos) << r.err;
+    // An 8051 whose lock hides its code reads blank too: that is what it says.
+    const bool hides = std::string(family.module) == "MCUPROG";
+    EXPECT_NE(r.err.find(hides ? "it is blank, or locked at level 2 or 3" : "the chip is blank"), std::string::npos)
+        << r.err;
 
     r = cli.run({"id"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -71,23 +71,25 @@ const HonestCase kCases[] = {
     // A chip that never erases: every poll of the AMD group's limit (64,000,000;
     // a shorter one here) without the end of the erase.
     {"Am29F010B never erases", "Am29F010B", 131072, false, "noerase=1", {"--set", "ErTime=2000000", "erase"}, 1,
-     "quorvel-cli: Erase error: 10D"},
+     "quorvel-cli: Erase error: 10D\nquorvel-cli: Not erased at 01FFFF"},
     // Another part in the socket than the chosen one. The MX29F040 answers the
     // AMD identification with its own maker code.
     {"MX29F040 as Am29F040B erase", "MX29F040", 524288, false, "", {"-c", "Am29F040B", "erase"}, 1,
      wrongChip("erase", "00A400C2", "Am29F040B", "00A40001")},
     {"MX29F040 as Am29F040B write", "MX29F040", 524288, false, "", {"--yes", "-c", "Am29F040B", "write", "image.bin"}, 1,
      wrongChip("write", "00A400C2", "Am29F040B", "00A40001")},
-    {"MX29F040 as Am29F040B lock", "MX29F040", 524288, false, "", {"-c", "Am29F040B", "lock"}, 1,
-     wrongChip("lock", "00A400C2", "Am29F040B", "00A40001")},
+    // Lock is not offered for the Am29F040B: refused before the identifier is read.
+    {"MX29F040 as Am29F040B lock", "MX29F040", 524288, false, "", {"-c", "Am29F040B", "lock"}, 2,
+     "quorvel-cli: lock: Am29F040B has no lock that JEDECFLASH can set: its chip list row names none (no software lock sequence is confirmed from its datasheet)"},
     // The AT49F040 decodes A14-A0: at the Am29F040B's 555/2AA it gives its
     // blank array, as an empty socket would.
     {"AT49F040 as Am29F040B erase", "AT49F040", 524288, false, "", {"-c", "Am29F040B", "erase"}, 1,
      noChipAnswers("00FF00FF", "Am29F040B")},
     {"AT49F040 as Am29F040B write", "AT49F040", 524288, false, "", {"--yes", "-c", "Am29F040B", "write", "image.bin"}, 1,
      noChipAnswers("00FF00FF", "Am29F040B")},
-    {"AT49F040 as Am29F040B lock", "AT49F040", 524288, false, "", {"-c", "Am29F040B", "lock"}, 1,
-     noChipAnswers("00FF00FF", "Am29F040B")},
+    // Lock is not offered for the Am29F040B: refused before the identifier is read.
+    {"AT49F040 as Am29F040B lock", "AT49F040", 524288, false, "", {"-c", "Am29F040B", "lock"}, 2,
+     "quorvel-cli: lock: Am29F040B has no lock that JEDECFLASH can set: its chip list row names none (no software lock sequence is confirmed from its datasheet)"},
     // Going on on purpose: the Am29F040B also takes the Atmel command addresses.
     {"Am29F040B as AT49F040 erase, --ignore-id", "Am29F040B", 524288, false, "", {"-c", "AT49F040", "--ignore-id", "erase"},
      0, "quorvel-cli: erase: done"},
@@ -130,7 +132,10 @@ TEST_P(HonestChip, TellsOnceWhatHappenedAndExitsWithItsStatus) {
 
     const CliResult r = cli.run(c.arguments);
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(toldLines(r.err), std::vector<std::string>{c.line}) << r.err;
+    std::vector<std::string> lines; // a case may tell two lines ("Erase error: 10D", then where)
+    for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1)
+        lines.push_back(std::string(c.line).substr(at, (end = std::string(c.line).find('\n', at)) - at));
+    EXPECT_EQ(toldLines(r.err), lines) << r.err;
     if (c.status != 0) {
         EXPECT_EQ(r.err.find(": done"), std::string::npos) << r.err;
     }

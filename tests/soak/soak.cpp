@@ -281,7 +281,11 @@ void Soak::blankCheck(bool cancelled, int result) {
 void Soak::erase(bool cancelled, int result) {
     if (result != 0) {
         ++m_reported;
-        if (!hostSaid(format("Erase error: %X", result))) fail("a failed erase was not reported");
+        // With the address of the byte left unerased where the module names one.
+        const ControlBlock& cb = m_rig.cb();
+        const std::string said = result == QV_ERASE_FAILED && cb.adr < cb.size ? format("Erase error: %X\r\nNot erased at %06X", result, cb.adr)
+                                                  : format("Erase error: %X", result);
+        if (!hostSaid(said)) fail("a failed erase was not reported");
     } else if (!m_texts.empty()) {
         ++m_reported; // the module's own message
     }

@@ -7,6 +7,7 @@
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/detect.h"
 #include "quorvel/host/device_commands.h"
+#include "quorvel/host/lock_support.h"
 #include "quorvel/hexedit/image_formats.h"
 
 namespace quorvel::cli {
@@ -46,6 +47,12 @@ public:
         switch (result) {
         case host::kCommandRefused: {
             const bool uvPart = code == QV_CMD_ERASE && m_session.onVirtualBoard();
+            const std::string noLock = code == QV_CMD_LOCK ? host::lockRefusalText(m_host) : std::string();
+            if (!noLock.empty()) {
+                reportError(std::string(what) + ": " + noLock);
+                status = kExitUsage;
+                return std::nullopt;
+            }
             reportError(m_host.boundModule() + " cannot " + std::string(what) + " (" + m_session.chip().name + ")" +
                         (uvPart ? "; a UV-EPROM is erased by UV light: " + suggest(m_options, "uv-erase") +
                                       " does that on the virtual board"
@@ -182,7 +189,9 @@ public:
         case QV_CMD_TEST:
             return kExitOk;  // the module has said what it found
         case QV_CMD_BLANK:
-            if (*result == 0) reportInfo(m_options, "the chip is blank");
+            // A part that may be locked has been told so instead.
+            if (*result == 0 && host::mayBeLockedNote(m_host, command.code, *result).empty())
+                reportInfo(m_options, "the chip is blank");
             return *result == 0 ? kExitOk : kExitChipFailed;
         default:
             if (*result == 0) reportInfo(m_options, std::string(command.name) + ": done");
@@ -203,17 +212,22 @@ public:
             reportError("detect: the identifier could not be read (" + module + " answered " +
                         hexText(found.result) + ")");
             return kExitChipFailed;
-        case host::Detection::Outcome::One: {
+        case host::Detection::Outcome::One:
+        case host::Detection::Outcome::Alike: {
             const host::ChipEntry& chip = *m_host.chips().chipAt(found.matches.front());
             std::printf("%s %s\n", module.c_str(), chip.name.c_str());
             m_host.settings().lastchip = chip.name;  // what --save stores
             const std::string maker = chip.mfr.empty() ? "" : " (" + chip.mfr + ")";
             reportInfo(m_options, "ID " + host::identifierText(found.id) + maker);
+            if (found.outcome == host::Detection::Outcome::Alike)
+                reportInfo(m_options, host::detectionText(found, m_host.chips(), module));
             return kExitOk;
         }
         case host::Detection::Outcome::None:
-        case host::Detection::Outcome::Several:
             reportError(host::detectionText(found, m_host.chips(), module));
+            return kExitChipFailed;
+        case host::Detection::Outcome::Several:
+            reportError(terminalText(host::detectionText(found, m_host.chips(), module)) + "\nchoose one with -c NAME");
             return kExitChipFailed;
         }
         return kExitChipFailed;

@@ -1,6 +1,12 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "file_commands.h"
 #include "quorvel/hexedit/rom_set_files.h"
@@ -27,29 +33,128 @@ int listModules(Session& session) {
     return kExitOk;
 }
 
-int listChips(Session& session) {
-    if (int status = session.loadChipList(); status != kExitOk) return status;
-    const host::ChipList& chips = session.host().chips();
-    const std::string find = session.options().find.value_or("");
-    unsigned listed = 0;
+namespace {
+
+void printChipRow(const host::ChipList& chips, const host::ChipEntry& chip, const std::string* module) {
+    const std::uint8_t wralg = host::wralgFor(chip);
+    const host::AlgDef* alg = wralg == 255 ? nullptr : chips.algDefAt(unsigned(wralg) + 1);
+    // A generic row takes the identifier of every listed part of its size.
+    const std::string id = chip.id                                      ? host::identifierText(*chip.id)
+                           : host::isGenericRow(chip) && chip.vid != 0 ? "any"
+                                                                       : "-";
+    const char* maker = chip.mfr.empty() ? "-" : chip.mfr.c_str();
+    if (module) std::printf("%-11s ", module->c_str());
+    std::printf("%-15s %-15s %8u %5s %5s %5s %-8s  %s\n", chip.name.c_str(), maker, chip.size,
+                voltsText(chip.vcc).c_str(), voltsText(chip.vpp).c_str(), voltsText(chip.vid).c_str(), id.c_str(),
+                alg ? alg->name.c_str() : "-");
+}
+
+void printHeader(bool withModule) {
+    if (withModule) std::printf("%-11s ", "module");
     std::printf("%-15s %-15s %8s %5s %5s %5s %-8s  %s\n", "chip", "maker", "bytes", "Vcc", "Vpp", "Vid", "id",
                 "algorithm");
+}
+
+// A module's chip list without a word when it cannot be read: a search over
+// every module skips a module that has none (the board tester).
+bool readChipListQuietly(const std::string& moduledir, const std::string& module, host::ChipList& chips) {
+    std::ifstream file(platform::findFile(moduledir, module + ".cfg"), std::ios::binary);
+    if (!file) return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    chips.parse(text.str());
+    return true;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Levenshtein distance, without regard to case.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    const std::string x = lowerCase(a), y = lowerCase(b);
+    std::vector<std::size_t> row(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[y.size()];
+}
+
+struct NamedChip {
+    std::string name;
+    std::string module;
+    std::size_t distance;
+};
+
+// The few names nearest the text, nearest first, list order among equals.
+std::string nearestNames(std::vector<NamedChip> all) {
+    constexpr std::size_t kShown = 3;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const NamedChip& a, const NamedChip& b) { return a.distance < b.distance; });
+    std::string names;
+    for (std::size_t i = 0; i < all.size() && i < kShown; ++i)
+        names += (names.empty() ? "" : ", ") + all[i].name + " (" + all[i].module + ")";
+    return names;
+}
+
+// chips --find without -m: the chips of every module of the ini whose name
+// holds the text, with a module column; none: the nearest names.
+int findInEveryModule(Session& session, const std::string& find) {
+    if (int status = session.readSettings(); status != kExitOk) return status;
+    const host::HostSettings& settings = session.host().settings();
+    std::vector<NamedChip> names;
+    unsigned listed = 0;
+    for (const std::string& configured : settings.modules) {
+        const std::string module = upperCase(configured);
+        host::ChipList chips;
+        if (!readChipListQuietly(settings.moduledir, module, chips)) continue;
+        for (const host::ChipEntry& chip : chips.chips()) {
+            if (!host::chipNameContains(chip, find)) {
+                names.push_back({chip.name, module, editDistance(find, chip.name)});
+                continue;
+            }
+            if (listed++ == 0) printHeader(true);
+            printChipRow(chips, chip, &module);
+        }
+    }
+    if (listed != 0) return kExitOk;
+    std::string error = "no chip of any module has \"" + find + "\" in its name";
+    if (!names.empty()) error += "; nearest: " + nearestNames(std::move(names));
+    reportError(error);
+    return kExitChipFailed;
+}
+
+}  // namespace
+
+int listChips(Session& session) {
+    const std::string find = session.options().find.value_or("");
+    if (!find.empty() && session.options().module.empty()) return findInEveryModule(session, find);
+    if (int status = session.loadChipList(); status != kExitOk) return status;
+    const host::ChipList& chips = session.host().chips();
+    unsigned listed = 0;
+    std::vector<NamedChip> names;
+    printHeader(false);
     for (const host::ChipEntry& chip : chips.chips()) {
-        if (!host::chipNameContains(chip, find)) continue;
-        const std::uint8_t wralg = host::wralgFor(chip);
-        const host::AlgDef* alg = wralg == 255 ? nullptr : chips.algDefAt(unsigned(wralg) + 1);
-        // A generic row takes the identifier of every listed part of its size.
-        const std::string id = chip.id                                  ? host::identifierText(*chip.id)
-                               : host::isGenericRow(chip) && chip.vid != 0 ? "any"
-                                                                           : "-";
-        const char* maker = chip.mfr.empty() ? "-" : chip.mfr.c_str();
-        std::printf("%-15s %-15s %8u %5s %5s %5s %-8s  %s\n", chip.name.c_str(), maker, chip.size,
-                    voltsText(chip.vcc).c_str(), voltsText(chip.vpp).c_str(), voltsText(chip.vid).c_str(), id.c_str(),
-                    alg ? alg->name.c_str() : "-");
+        if (!host::chipNameContains(chip, find)) {
+            names.push_back({chip.name, session.moduleName(), editDistance(find, chip.name)});
+            continue;
+        }
+        printChipRow(chips, chip, nullptr);
         ++listed;
     }
     if (listed == 0 && !find.empty()) {
-        reportError("no chip of " + session.moduleName() + " has \"" + find + "\" in its name");
+        std::string error = "no chip of " + session.moduleName() + " has \"" + find + "\" in its name";
+        if (!names.empty()) error += "; nearest: " + nearestNames(std::move(names));
+        reportError(error);
         return kExitChipFailed;
     }
     return kExitOk;

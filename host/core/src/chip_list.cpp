@@ -170,6 +170,9 @@ private:
             chip.pvcc = readVoltage(key, value);
         } else if (cfgKeyEquals(key, "note")) {
             chip.note = std::string(value);
+        } else if (cfgKeyEquals(key, "lock")) {
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            chip.lock = cutName(value);
         }
     }
 

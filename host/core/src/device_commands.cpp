@@ -4,6 +4,7 @@
 
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/host.h"
+#include "quorvel/host/lock_support.h"
 #include "quorvel/host/realtime.h"
 #include "quorvel/host/services.h"
 #include "quorvel/platform/clock.h"
@@ -26,6 +27,7 @@ const DeviceCommand* deviceCommandById(int commandId) {
 
 bool commandEnabled(const Host& host, int code) {
     if (!deviceCommandByCode(code) || !host.moduleBound() || !host.driverBound()) return false;
+    if (code == QV_CMD_LOCK && !lockAllowedByRow(host)) return false;
     return host.cb().supported[code] != 0;
 }
 
@@ -52,7 +54,11 @@ void report(ResultReport kind, int result, const ControlBlock& cb) {
         if (result) ShowResult("Chip not blanked at %06X", cb.adr);
         break;
     case ResultReport::EraseError:
-        if (result) ShowResult("Erase error: %X", result);
+        // An erase that left a byte says where (adr is set before the call).
+        if (result == QV_ERASE_FAILED && cb.adr < cb.size)
+            ShowResult("Erase error: %X\r\nNot erased at %06X", result, cb.adr);
+        else if (result)
+            ShowResult("Erase error: %X", result);
         break;
     case ResultReport::Identifier:
         serviceMessage(QV_MB_OK, "ID: %08X", cb.value);
@@ -171,11 +177,15 @@ int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMism
     if (const int stopped = checkIdentifier(host, code, onMismatch, status); stopped != 0) {
         result = stopped;
     } else {
+        if (code == QV_CMD_ERASE) host.cb().adr = UINT32_MAX; // no address unless the module names one
         result = callDeviceModule(host, code);
     }
     const std::uint64_t ticks = clock.now() - start;
     if (!result) return kCommandRefused;
     if (*result >= 0) report(command->report, *result, host.cb());
+    if (*result >= 0)
+        if (const std::string note = mayBeLockedNote(host, code, *result); !note.empty())
+            serviceMessage(QV_MB_OK | QV_MB_ICONINFORMATION, "%s", note.c_str());
     // A window the module left open would keep the main window disabled.
     closeProgress();
     status.commandEnded(*command, outcomeText(*command, *result, host.cb(), progressCancel(), ticks, clock.frequency()));
@@ -234,6 +244,10 @@ std::string outcomeText(const DeviceCommand& command, int result, const ControlB
         break;
     case ResultReport::NotBlank:
         if (result) return name + " failed: not blank at " + hex(cb.adr, 6);
+        break;
+    case ResultReport::EraseError:
+        if (result == QV_ERASE_FAILED && cb.adr < cb.size) return name + " failed: " + error + " at " + hex(cb.adr, 6);
+        if (result) return name + " failed: " + error;
         break;
     case ResultReport::Identifier:
         if (result) return name + " failed: " + error;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "quorvel/gui/chip_choice_dialog.h"
 #include "quorvel/host/detect.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/services.h"
@@ -110,10 +111,28 @@ void CMainFrame::OnDetect()
     case host::Detection::Outcome::One:
         selectChipNumber(found.matches.front());
         return;
+    case host::Detection::Outcome::Alike:
+        selectChipNumber(found.matches.front());
+        setStatus(host::detectionText(found, m_host.chips(), m_host.boundModule()));
+        return;
     case host::Detection::Outcome::None:
-    case host::Detection::Outcome::Several:
         platform::messageBox(host::detectionText(found, m_host.chips(), m_host.boundModule()));
         return;
+    case host::Detection::Outcome::Several: {
+        QStringList entries;
+        for (std::size_t i = 0; i < found.matches.size(); ++i)
+            entries << QString::fromStdString(m_host.chips().chipAt(found.matches[i])->name + ": " +
+                                              found.differences[i]);
+        const QString question = QStringLiteral("ID %1: %2 chips of %3 have it and program differently. Which one is "
+                                                "in the socket?")
+                                     .arg(QString::fromStdString(host::identifierText(found.id)))
+                                     .arg(found.matches.size())
+                                     .arg(QString::fromStdString(m_host.boundModule()));
+        CChipChoiceDialog dialog(question, entries, this);
+        if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return;
+        selectChipNumber(found.matches[std::size_t(dialog.chosen())]);
+        return;
+    }
     }
 }
 

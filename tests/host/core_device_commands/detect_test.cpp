@@ -41,7 +41,9 @@ TEST_F(Detect, MatchesTheIdentifierAgainstEveryRowWithAnId) {
     };
     const Case cases[] = {
         {0x000000A1, Outcome::One, {1}, ""},
-        {0x00B200A2, Outcome::Several, {2, 3}, "ID 00B200A2: 2 chips of FIXTURE_MODULE have it: TWIN, TWIN2"},
+        {0x00B200A2, Outcome::Several, {2, 3},
+         "ID 00B200A2: 2 chips of FIXTURE_MODULE have it and program differently:\r\nTWIN: size 32768 bytes\r\n"
+         "TWIN2: size 65536 bytes"},
         {0x00A10000, Outcome::None, {}, "No chip of FIXTURE_MODULE has ID 00A10000"},
         {0x00000000, Outcome::None, {}, "No chip of FIXTURE_MODULE has ID 00000000"},
         {0x00FF00FF, Outcome::None, {},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_bed.h"
+#include "quorvel/host/lock_support.h"
 #include "case_name.h"
 
 namespace {
@@ -65,7 +66,8 @@ const ReportCase kReports[] = {
     {QV_CMD_BLANK, 1, 0x1F, 0xAB, {"Chip not blanked at 00001F"}, busy("Blank Checking ...")},
     {QV_CMD_BLANK, 1, 0x123456, 0, {"Chip not blanked at 123456"}, busy("Blank Checking ...")},
     {QV_CMD_ERASE, 0, 0, 0, {}, busy("Erasing ...")},
-    {QV_CMD_ERASE, 0x10D, 0, 0, {"Erase error: 10D"}, busy("Erasing ...")},
+    {QV_CMD_ERASE, 0x10D, 0x1234, 0, {"Erase error: 10D\r\nNot erased at 001234"}, busy("Erasing ...")},
+    {QV_CMD_ERASE, 0x10D, 0xFFFFFFFF, 0, {"Erase error: 10D"}, busy("Erasing ...")},
     {QV_CMD_READ_ID, 0, 0, 0x1E8C, {"ID: 00001E8C"}, kNoStatus},
     {QV_CMD_READ_ID, 0x103, 0, 0, {"ID: 00000000"}, kNoStatus},
     {QV_CMD_TEST, 0, 0, 0, {}, busy("Testing ...")},
@@ -93,6 +95,65 @@ INSTANTIATE_TEST_SUITE_P(Table, ResultReports, ::testing::ValuesIn(kReports), []
     std::snprintf(text, sizeof text, "command %d result %X", info.param.code, unsigned(info.param.result));
     return quorvel::test::caseName(text, info.index);
 });
+
+TEST_F(DeviceCommands, ALockOfferedByRowRunsOnlyForARowThatNamesOne) {
+    bed.module->supported[QV_CMD_LOCK] = QV_SUPPORTED_BY_ROW;
+    bed.startHost(fixtureIni("[options]\nconformation=0\n"));
+    ChipEntry chip = *bed.host->chips().chipAt(1);
+    chip.lock.clear();
+    bed.host->applyChip(chip);
+    EXPECT_FALSE(commandEnabled(*bed.host, QV_CMD_LOCK));
+    const int callsBefore = bed.module->calls;
+    EXPECT_EQ(runDeviceCommand(*bed.host, QV_CMD_LOCK, bed.status), kCommandRefused);
+    EXPECT_EQ(bed.module->calls, callsBefore) << "nothing sent";
+    EXPECT_EQ(lockRefusalText(*bed.host), chip.name + " has no lock that FIXTURE_MODULE can set: its chip list row "
+                                                      "names none (no software lock sequence is confirmed from its "
+                                                      "datasheet)");
+
+    chip.lock = "readout";
+    bed.host->applyChip(chip);
+    EXPECT_TRUE(commandEnabled(*bed.host, QV_CMD_LOCK));
+    EXPECT_EQ(lockRefusalText(*bed.host), "");
+    EXPECT_EQ(runDeviceCommand(*bed.host, QV_CMD_LOCK, bed.status), 0);
+}
+
+TEST_F(DeviceCommands, APartThatMayBeLockedIsNotCalledBlankWhenItReadsAllFF) {
+    struct Case {
+        const char* lock;
+        int code;
+        int result;
+        std::uint32_t value; // the byte read back
+        std::uint8_t image;  // the image's byte there
+        bool told;
+    };
+    const Case cases[] = {
+        {"readout", QV_CMD_BLANK, 0, 0, 0xFF, true},
+        {"readout", QV_CMD_BLANK, 1, 0, 0xFF, false},
+        {"", QV_CMD_BLANK, 0, 0, 0xFF, false},
+        {"readout", QV_CMD_READ, 0, 0, 0xFF, true}, // the image stays all FF: the fixture reads nothing
+        {"readout", QV_CMD_READ, 0, 0, 0x12, false},
+        {"readout", QV_CMD_WRITE, 0x105, 0xFF, 0x00, true},
+        {"readout", QV_CMD_WRITE, 0x105, 0x7F, 0x00, true},  // only 1 bits to clear, and they stayed: level 1?
+        {"readout", QV_CMD_WRITE, 0x105, 0x7F, 0xFF, false}, // a bit from 0 to 1: no lock explains it
+        {"", QV_CMD_WRITE, 0x105, 0xFF, 0x00, false},
+    };
+    for (const Case& c : cases) {
+        ChipEntry chip = *bed.host->chips().chipAt(1);
+        chip.lock = c.lock;
+        bed.host->applyChip(chip);
+        bed.image.resetImage(bed.host->cb().size, 0xFF);
+        bed.image.setByte(0, c.image);
+        outcome(c.code, c.result, 0, c.value);
+        bed.boxes.clear();
+        runDeviceCommand(*bed.host, c.code, bed.status);
+        bool told = false;
+        for (const std::string& text : bed.messages())
+            told = told || text.find("locked at level 2 or 3") != std::string::npos ||
+                   text.find("the chip may be locked") != std::string::npos;
+        EXPECT_EQ(told, c.told) << c.lock << " " << c.code << " " << c.result << " " << c.value << ": "
+                                << ::testing::PrintToString(bed.messages());
+    }
+}
 
 TEST_F(DeviceCommands, ShowResultClosesAWindowTheModuleLeftOpenButMessagesDoNot) {
     BoxesSeeingProgress boxes;

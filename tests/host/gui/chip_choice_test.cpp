@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "detect_chip_list.h"
+#include "modal_driver.h"
+#include "quorvel/gui/chip_choice_dialog.h"
 #include "quorvel/resources/ids.h"
 
 using namespace quorvel;
@@ -27,9 +30,9 @@ namespace {
 
 struct ChipChoice : ::testing::Test {
     // socket: the virtual part in the socket; lastchip: the chip selected at start.
-    void start(const std::string& socket, const std::string& lastchip)
+    void start(const std::string& socket, const std::string& lastchip, const std::string& list = kDetectChipList)
     {
-        bed = std::make_unique<StagedBed>(socket, lastchip, "FLASHVPP", kDetectChipList);
+        bed = std::make_unique<StagedBed>(socket, lastchip, "FLASHVPP", list);
         ASSERT_TRUE(bed->start()) << ::testing::PrintToString(bed->messages());
         frame = bed->frame.get();
         combo = frame->chipCombo();
@@ -168,7 +171,7 @@ TEST_F(ChipChoice, DetectSelectsTheOneChipWithTheIdentifier)
     EXPECT_TRUE(bed->messages().empty());
 }
 
-TEST_F(ChipChoice, DetectTellsNoneAndSeveralAndLeavesTheChip)
+TEST_F(ChipChoice, DetectTellsNoneAndLeavesTheChip)
 {
     struct Case {
         const char* socket;
@@ -176,7 +179,6 @@ TEST_F(ChipChoice, DetectTellsNoneAndSeveralAndLeavesTheChip)
     };
     const Case cases[] = {
         {"28F020", "No chip of FLASHVPP has ID 00BD0089"},
-        {"Am28F010", "ID 00A70001: 2 chips of FLASHVPP have it: Am28F010, Twin28F010"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.socket);
@@ -190,6 +192,42 @@ TEST_F(ChipChoice, DetectTellsNoneAndSeveralAndLeavesTheChip)
         frame = nullptr;
         bed.reset();
     }
+}
+
+TEST_F(ChipChoice, DetectSelectsTheFirstOfRowsThatProgramTheSame)
+{
+    start("Am28F010", "28F512"); // Am28F010 and Twin28F010: the same rows under two names
+    ASSERT_TRUE(frame->runCommand(kIdDeviceDetect));
+    EXPECT_TRUE(bed->messages().empty()) << ::testing::PrintToString(bed->messages());
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("Am28F010"));
+    EXPECT_EQ(frame->paneText(kPaneMessage),
+              QStringLiteral("ID 00A70001: Twin28F010 is the same part as Am28F010 for programming"));
+}
+
+TEST_F(ChipChoice, DetectOffersTheChoiceWhenTheMatchesProgramDifferently)
+{
+    // A third row with the 28F010's identifier and another Vpp.
+    const std::string list = std::string(kDetectChipList) + "chip=Slow28F010\nmfr=Test\nsize=128K\nvpp=125\n"
+                                                            "id=00B40089\nalguse=1\n";
+    start("28F010", "28F512", list);
+    QStringList shown;
+    quorvel::test::whenModalOpens<gui::CChipChoiceDialog>([&](gui::CChipChoiceDialog& dialog) {
+        for (int row = 0; row < dialog.list()->count(); ++row) shown << dialog.list()->item(row)->text();
+        EXPECT_EQ(dialog.list()->currentRow(), 0);
+        dialog.list()->setCurrentRow(1);
+        dialog.accept();
+    });
+    ASSERT_TRUE(frame->runCommand(kIdDeviceDetect));
+    EXPECT_EQ(shown, (QStringList{"28F010: Vpp 12.0 V", "Slow28F010: Vpp 12.5 V"}));
+    EXPECT_TRUE(bed->messages().empty()) << ::testing::PrintToString(bed->messages());
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("Slow28F010"));
+    EXPECT_EQ(bed->host->cb().vpp, 125);
+
+    // Cancel: the chip stays as it was.
+    quorvel::test::whenModalOpens<gui::CChipChoiceDialog>([](gui::CChipChoiceDialog& dialog) { dialog.reject(); });
+    ASSERT_TRUE(frame->runCommand(kIdDeviceDetect));
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("Slow28F010"));
+    EXPECT_EQ(bed->host->settings().lastchip, "Slow28F010");
 }
 
 } // namespace

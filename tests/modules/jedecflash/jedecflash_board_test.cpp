@@ -145,7 +145,10 @@ TEST(JedecflashBoard, CommandAddressesFromTheOptionsReachTheChip) {
 TEST(JedecflashBoard, LockThenWritingTheBootBlockFails) {
     ModuleRig rig(setup("AT49F001N"));
     ASSERT_TRUE(rig.selectChip("AT49F001N"));
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
+    // No row names a lock (its enabling bytes are not confirmed), so the host
+    // does not offer it; the module's sequence is the one a lock= row gets.
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), quorvel::host::kCommandRefused);
+    EXPECT_EQ(rig.run(QV_CMD_LOCK), 0);
     EXPECT_TRUE(boardAtRest(rig));
     EXPECT_TRUE(rig.messages().empty());
     std::vector<std::uint8_t> bytes(131072, 0xFF);
@@ -182,7 +185,13 @@ TEST(JedecflashBoard, EraseWindowStaysOpenBelowItsTotalAndACancelEndsTheWait) {
     const std::int32_t polls = 64000000; // the AMD group's limit
     rig.progress().clear();
     EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
-    const auto& events = rig.progress().events();
+    // The erase wait's window, up to its close; the blank check after it has its own.
+    const auto& all = rig.progress().events();
+    const auto close = std::find_if(all.begin(), all.end(), [](const RecordingProgress::Event& e) {
+        return e.kind == RecordingProgress::Kind::Close;
+    });
+    ASSERT_NE(close, all.end());
+    const std::vector<RecordingProgress::Event> events(all.begin(), close + 1);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front(), (RecordingProgress::Event{RecordingProgress::Kind::Open, polls / 32}));
     EXPECT_EQ(events.back().kind, RecordingProgress::Kind::Close);
@@ -220,7 +229,7 @@ TEST(JedecflashBoard, EraseThatNeverShowsCompletionIsAnEraseError) {
         rig.boxes().clear();
         setOption(rig, "ErTime", polls);
         EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED) << polls;
-        EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+        EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 01FFFF"});
         EXPECT_TRUE(boardAtRest(rig));
     }
 }
@@ -230,7 +239,7 @@ TEST(JedecflashBoard, EmptySocketWithInsertionTestFailsEveryChipCommandWithOneMe
     ASSERT_TRUE(rig.selectChip("AT29C256")); // no id=: the module's own test tells it
     rig.cb().testins = 1;
     quorvel::testing::expectOnlyNotConnected(
-        rig, {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE, QV_CMD_LOCK}, "Chip not connected!");
+        rig, {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE}, "Chip not connected!");
     EXPECT_FALSE(rig.progress().isOpen());
 }
 
@@ -243,14 +252,14 @@ TEST(JedecflashBoard, AnAm29F010BThatNeverErasesFailsWith10DAfterItsPolls) {
     // The AMD group allows 64,000,000 polls; a shorter limit keeps the test quick.
     setOption(rig, "ErTime", 2000000);
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 01FFFF"});
     EXPECT_TRUE(boardAtRest(rig));
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 1) << "the chip is as it was";
 }
 
-// inSocket, written with one byte, under the Am29F040B row: Erase, Write
-// and Lock each stop with the one message (a question is answered No) and
-// the chip keeps its byte.
+// inSocket, written with one byte, under the Am29F040B row: Erase and
+// Write each stop with the one message (a question is answered No) and the
+// chip keeps its byte. (Lock is not offered for the Am29F040B at all.)
 void expectChangesStopUnderTheAm29F040BRow(const std::string& inSocket, int result, const std::string& message,
                                            bool asks) {
     ModuleRig rig(setup(inSocket));
@@ -261,7 +270,8 @@ void expectChangesStopUnderTheAm29F040BRow(const std::string& inSocket, int resu
     ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
 
     ASSERT_TRUE(rig.selectChip("Am29F040B"));
-    for (int code : {QV_CMD_ERASE, QV_CMD_WRITE, QV_CMD_LOCK}) {
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), quorvel::host::kCommandRefused);
+    for (int code : {QV_CMD_ERASE, QV_CMD_WRITE}) {
         rig.boxes().clear();
         if (asks) rig.answer(QV_IDNO);
         EXPECT_EQ(rig.runDeviceCommand(code), result) << code;

@@ -52,7 +52,8 @@ TEST(JedecflashDescribe, CapabilitiesAndOptions) {
     FlashRecorder rec("jedecflash");
     for (int k = 0; k < 16; ++k) {
         const bool on = k == 2 || k == 3 || k == 4 || k == 5 || k == 7 || k == 8 || k == 10;
-        EXPECT_EQ(rec.cb.supported[k], on ? 1 : 0) << k;
+        // Lock only for the rows that name a lock (lock=).
+        EXPECT_EQ(rec.cb.supported[k], k == 10 ? QV_SUPPORTED_BY_ROW : on ? 1 : 0) << k;
     }
     EXPECT_EQ(rec.cb.emptyval, 0xFFu);
     EXPECT_EQ(rec.cb.reserved, 6);
@@ -267,13 +268,16 @@ TEST(JedecflashWords, EraseCommandsThenPollsOfTheLastByte) {
     rec.select(k128K.size, 50, 0, 120);
     const std::uint32_t last = k128K.size - 1;
     rec.readAnswer = [last](std::uint32_t a, unsigned n) -> std::uint8_t {
-        EXPECT_EQ(a, last);
-        return n < 2 ? 0x08 : 0xFF;
+        return a == last && n < 2 ? 0x08 : 0xFF;
     };
     EXPECT_EQ(rec.run(QV_CMD_ERASE), 0);
-    EXPECT_EQ(rec.events, (Words{"prog 312500,0"} + startWrite(k128K, 0x80, "volt 50,0,120") +
-                           commands(k128K, {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}) + Words{"8582"} +
-                           poll(k128K, last) + poll(k128K, last) + poll(k128K, last) + Words{"0000", "prog 0,1"}));
+    const Words erase = Words{"prog 312500,0"} + startWrite(k128K, 0x80, "volt 50,0,120") +
+                        commands(k128K, {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10}) + Words{"8582"} + poll(k128K, last) +
+                        poll(k128K, last) + poll(k128K, last) + Words{"0000", "prog 0,1"};
+    ASSERT_GT(rec.events.size(), erase.size());
+    EXPECT_EQ(Words(rec.events.begin(), rec.events.begin() + std::ptrdiff_t(erase.size())), erase);
+    // Then the blank check of the whole chip, which this chip passes.
+    EXPECT_EQ(rec.events.back(), "prog 0,1");
 }
 
 TEST(JedecflashWords, EraseResultFromTheLastPolledByte) {
@@ -283,15 +287,17 @@ TEST(JedecflashWords, EraseResultFromTheLastPolledByte) {
         int result;
     };
     // Bit 7 never set within the polls, whatever else the status shows, and no poll at all: not erased.
+    // Bit 7 set but a byte that is not FF: the blank check after the wait fails it.
     const Case cases[] = {{0x00, 100, QV_ERASE_FAILED}, {0x40, 100, QV_ERASE_FAILED}, {0x28, 100, QV_ERASE_FAILED},
-                          {0x00, 0, QV_ERASE_FAILED}, {0x80, 100, 0}, {0xFF, 100, 0}};
+                          {0x00, 0, QV_ERASE_FAILED}, {0x80, 100, QV_ERASE_FAILED}, {0xFF, 100, 0}};
     for (const Case& c : cases) {
         FlashRecorder rec("jedecflash");
         rec.select(k128K.size, 50, 0, 120);
         rec.setOption("ErTime", c.polls);
         rec.readAnswer = [&c](std::uint32_t, unsigned) { return c.status; };
         EXPECT_EQ(rec.run(QV_CMD_ERASE), c.result) << int(c.status) << " " << c.polls;
-        EXPECT_EQ(rec.countOf("wait 1"), std::size_t(c.status & 0x80 ? 1 : c.polls));
+        if (!(c.status & 0x80)) EXPECT_EQ(rec.countOf("wait 1"), std::size_t(c.polls));
+        EXPECT_EQ(rec.cb.adr, c.status == 0xFF ? rec.cb.adr : c.status & 0x80 ? 0u : k128K.size - 1);
     }
 }
 

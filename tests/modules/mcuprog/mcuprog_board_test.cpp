@@ -49,8 +49,16 @@ TEST(McuprogBoard, EmptySocketWithInsertionTestFailsEveryChipCommandWithOneMessa
     ASSERT_TRUE(rig.selectChip("AT89C55")); // no id=: the module's own test tells it
     ASSERT_TRUE(commandEnabled(rig.host(), QV_CMD_ERASE));
     rig.cb().testins = 1;
-    expectOnlyNotConnected(rig, {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE, QV_CMD_LOCK},
+    expectOnlyNotConnected(rig, {QV_CMD_READ, QV_CMD_COMPARE, QV_CMD_BLANK, QV_CMD_WRITE, QV_CMD_ERASE},
                            "Chip not connected!");
+    // The board row names no lock, so the host does not offer Lock; the
+    // module's own Lock tells the empty socket alone, before its level.
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), quorvel::host::kCommandRefused);
+    rig.boxes().clear();
+    EXPECT_EQ(rig.run(QV_CMD_LOCK), QV_NOT_INSERTED);
+    ASSERT_EQ(rig.messages().size(), 1u);
+    EXPECT_NE(rig.messages()[0].find("Chip not connected!"), std::string::npos);
+    EXPECT_TRUE(boardAtRest(rig));
     rig.cb().testins = 0;
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "without the test the pulled-up lines read blank";
 }
@@ -62,8 +70,13 @@ TEST(McuprogBoard, AChipInTheSocketPassesTheInsertionTest) {
     rig.cb().checkwr = 1;
     ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, randomImage(32768, 20480, 5)));
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
-    EXPECT_TRUE(rig.messages().empty());
+    // The board row names no lock, so the host offers none; the module's Lock at its default level:
+    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), quorvel::host::kCommandRefused);
+    EXPECT_EQ(rig.run(QV_CMD_LOCK), 0);
+    EXPECT_EQ(rig.messages(),
+              (std::vector<std::string>{
+                  "Lock level 2 programs LB1 and LB2: programming and verify will be disabled until a chip erase",
+                  "lock level 2: programming and verify are disabled"}));
 }
 
 class McuprogRow : public ::testing::TestWithParam<Row> {};
@@ -214,7 +227,7 @@ TEST(McuprogBoard, EraseThatLeavesBytesReports0x10D) {
     ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
     EXPECT_EQ(rig.cb().adr, 0x321u);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 000321"});
 }
 
 TEST(McuprogBoard, EraseWithAShortPulseDoesNotErase) {
@@ -230,7 +243,7 @@ TEST(McuprogBoard, EraseWithAShortPulseDoesNotErase) {
     EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
 }
 
-TEST(McuprogBoard, LockBitsOneAndThree) {
+TEST(McuprogBoard, LockLevelsOneAndThree) {
     ModuleRig rig(mcuSetup("AT89C51"));
     ASSERT_TRUE(rig.selectChip("AT89C51"));
     rig.cb().checkwr = 1;
@@ -239,7 +252,7 @@ TEST(McuprogBoard, LockBitsOneAndThree) {
     rig.image().setData(bytes);
     ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
 
-    option(rig, "NLockBits")->value = 1;
+    option(rig, "LockBits")->value = 1;
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
     EXPECT_TRUE(boardAtRest(rig));
     ASSERT_EQ(rig.run(QV_CMD_COMPARE), 0);
@@ -249,7 +262,7 @@ TEST(McuprogBoard, LockBitsOneAndThree) {
     EXPECT_EQ(rig.run(QV_CMD_WRITE), QV_PROGRAM_FAILED) << "but takes no more programming";
     EXPECT_EQ(rig.cb().adr, 0x11u);
 
-    option(rig, "NLockBits")->value = 3;
+    option(rig, "LockBits")->value = 3;
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_LOCK), 0);
     rig.image().resetImage(4096, 0x00);
     ASSERT_EQ(rig.run(QV_CMD_READ), 0);
@@ -260,7 +273,13 @@ TEST(McuprogBoard, LockBitsOneAndThree) {
     EXPECT_EQ(rig.run(QV_CMD_ERASE), 0);
     rig.image().setData(bytes);
     EXPECT_EQ(rig.run(QV_CMD_WRITE), 0) << "erase clears the lock bits";
-    EXPECT_TRUE(rig.messages().size() == 1);
+    EXPECT_EQ(rig.messages(),
+              (std::vector<std::string>{
+                  "Lock level 1 programs LB1: programming will be disabled until a chip erase",
+                  "lock level 1: programming is disabled",
+                  "Lock level 3 programs LB1, LB2 and LB3: programming, verify and external execution will be "
+                  "disabled until a chip erase",
+                  "lock level 3: programming, verify and external execution are disabled", "ID: 00FF1E51"}));
 }
 
 TEST(McuprogBoard, TheChipPersistsInTheStoreBetweenRuns) {

@@ -64,15 +64,15 @@ TEST_F(McuprogWords, DescribeSetsTheCommandsAndOptions) {
     EXPECT_EQ(cb.pins, 40);
     ASSERT_NE(cb.credit, nullptr);
     struct Expected { const char* name; int value; int max; };
-    const Expected table[] = {{"BLockBits", 3, 3}, {"DVccp", 50, 65}, {"DVccv", 50, 65}, {"DTpw", 2000, 0},
-                              {"DNnum", 5, 0},     {"DETime", 10000, 0}, {"dNLockBits", 2, 4}};
+    const Expected table[] = {{"BLockBits", 2, 3}, {"DVccp", 50, 65}, {"DVccv", 50, 65}, {"DTpw", 2000, 0},
+                              {"DNnum", 5, 0},     {"DETime", 10000, 0}, {"dNLockBits", 3, 3}};
     const OptionDescriptor* entry = cb.options;
     for (const Expected& e : table) {
         ASSERT_TRUE(entry && entry->kind);
         EXPECT_EQ(std::string(1, entry->kind) + entry->name, e.name);
         EXPECT_EQ(entry->value, e.value) << e.name;
         EXPECT_EQ(entry->def, e.value) << e.name;
-        EXPECT_EQ(entry->max, e.max) << e.name; // BLockBits: rewritten to 3 by the selection (dNLockBits 2)
+        EXPECT_EQ(entry->max, e.max) << e.name; // BLockBits: the highest level, rewritten by the selection
         ++entry;
     }
     EXPECT_EQ(entry->kind, 0);
@@ -88,14 +88,14 @@ TEST_F(McuprogWords, SelectionRewritesEraseDETimeAndTheLockBitLimit) {
     EXPECT_EQ(host.call(QV_CMD_SELECT), 0);
     EXPECT_EQ(host.cb().supported[QV_CMD_ERASE], 0);
     EXPECT_EQ(host.option("DETime")->kind, 'd');
-    EXPECT_EQ(host.option("BLockBits")->max, 7);
+    EXPECT_EQ(host.option("BLockBits")->max, 3);
 
     host.option("dNLockBits")->value = 1;
     host.cb().wralg = 0;
     EXPECT_EQ(host.call(QV_CMD_SELECT), 0);
     EXPECT_EQ(host.cb().supported[QV_CMD_ERASE], 1);
     EXPECT_EQ(host.option("DETime")->kind, 'D');
-    EXPECT_EQ(host.option("BLockBits")->max, 3);
+    EXPECT_EQ(host.option("BLockBits")->max, 1);
     EXPECT_TRUE(host.log.empty()) << "selection touches no board";
 }
 
@@ -132,25 +132,46 @@ TEST_F(McuprogWords, ReadIdReadsTheThreeSignatureBytes) {
     EXPECT_EQ(host.cb().value, 0x00FF1E51u);
 }
 
-TEST_F(McuprogWords, LockPulsesPerLockBitCount) {
-    struct Case { int bits; Log pulses; };
+TEST_F(McuprogWords, LockLevelPulsesLockBitsOneUpToTheLevelAndTellsIt) {
+    struct Case { int level; Log pulses; const char* before; const char* after; };
     const Case cases[] = {
-        {1, lockPulse(0x27)},
-        {2, concat({lockPulse(0x27), lockPulse(0x03)})},
-        {3, concat({lockPulse(0x27), lockPulse(0x03), lockPulse(0x05)})},
-        {4, concat({lockPulse(0x27), lockPulse(0x03), lockPulse(0x05)})},
+        {1, lockPulse(0x27), "message 40 Lock level 1 programs LB1: programming will be disabled until a chip erase",
+         "message 40 lock level 1: programming is disabled"},
+        {2, concat({lockPulse(0x27), lockPulse(0x03)}),
+         "message 40 Lock level 2 programs LB1 and LB2: programming and verify will be disabled until a chip erase",
+         "message 40 lock level 2: programming and verify are disabled"},
+        {3, concat({lockPulse(0x27), lockPulse(0x03), lockPulse(0x05)}),
+         "message 40 Lock level 3 programs LB1, LB2 and LB3: programming, verify and external execution will be "
+         "disabled until a chip erase",
+         "message 40 lock level 3: programming, verify and external execution are disabled"},
+    };
+    host.loadAndSelect(4096);
+    host.option("dNLockBits")->value = 3;
+    for (const Case& c : cases) {
+        host.log.clear();
+        host.option("BLockBits")->value = c.level;
+        EXPECT_EQ(host.call(QV_CMD_LOCK), 0);
+        EXPECT_EQ(host.log, concat({{c.before}, kPowerUpProgram, {"8582"}, c.pulses, {"0000", c.after}}))
+            << "level " << c.level;
+    }
+}
+
+TEST_F(McuprogWords, LockRefusesALevelTheChipDoesNotHaveWithoutTouchingTheBoard) {
+    struct Case { int bits; int level; const char* message; };
+    const Case cases[] = {
+        {3, 0, "message 10 Lock: LockBits=0 is no lock level of this chip (1 to 3); nothing was locked"},
+        {3, 4, "message 10 Lock: LockBits=4 is no lock level of this chip (1 to 3); nothing was locked"},
+        {2, 3, "message 10 Lock: LockBits=3 is no lock level of this chip (1 to 2); nothing was locked"},
+        {0, 1, "message 10 Lock: this chip has no lock bits; nothing was locked"},
     };
     host.loadAndSelect(4096);
     for (const Case& c : cases) {
         host.log.clear();
         host.option("dNLockBits")->value = c.bits;
-        EXPECT_EQ(host.call(QV_CMD_LOCK), 0);
-        EXPECT_EQ(host.log, concat({kPowerUpProgram, {"8582"}, c.pulses, {"0000"}})) << c.bits << " lock bits";
+        host.option("BLockBits")->value = c.level;
+        EXPECT_EQ(host.call(QV_CMD_LOCK), QV_NOT_IMPLEMENTED);
+        EXPECT_EQ(host.log, Log{c.message}) << c.bits << " bits, level " << c.level;
     }
-    host.log.clear();
-    host.option("dNLockBits")->value = 0;
-    EXPECT_EQ(host.call(QV_CMD_LOCK), 0);
-    EXPECT_TRUE(host.log.empty());
 }
 
 TEST_F(McuprogWords, ErasePulseThenTheWholeBlankCheck) {

@@ -38,6 +38,10 @@ struct ChipEntry {
     // One line the user reads when the chip is chosen (note=...): what the
     // row does not do for some parts of its name.
     std::string note;
+    // lock=: what Lock does on the part; empty when the row gives none. A
+    // module that offers Lock by row (QV_SUPPORTED_BY_ROW) offers it only
+    // for rows with one. "readout": a locked chip may read all FF.
+    std::string lock;
 };
 
 // A row for a kind of part rather than one maker's (mfr=generic): it takes
