@@ -12,7 +12,7 @@ namespace {
 
 // Names that are listed again under the same name need no entry to be found;
 // they are here so that this table stays the one account of every name.
-constexpr std::array<FormerChipName, 19> kFormerNames{{
+constexpr std::array<FormerChipName, 21> kFormerNames{{
     {"2716", "UVEPROM", "2716", ""},
     {"2732", "UVEPROM", "2732", ""},
     {"2764", "UVEPROM", "2764", ""},
@@ -34,6 +34,10 @@ constexpr std::array<FormerChipName, 19> kFormerNames{{
     {"28F512", "FLASHVPP", "", "its program time is not legible in the datasheet copies found"},
     {"AT29C256", "JEDECFLASH", "",
      "a page-write part: a byte written alone rewrites its whole sector, and this module programs single bytes"},
+    {"MBM29F004BC", "JEDECFLASH", "",
+     "its command addresses are not confirmed from a Fujitsu datasheet (sold in 32-pin TSOP and PLCC only)"},
+    {"MBM29F004TC", "JEDECFLASH", "",
+     "its command addresses are not confirmed from a Fujitsu datasheet (sold in 32-pin TSOP and PLCC only)"},
     {"AT89C51RC", "MCUPROG", "",
      "needs a fifth mode pin (P3.3) that the socket does not drive and 6.5 V Vcc for lock bits and erase"},
     {"AT89C55", "MCUPROG", "", "its programming figures are not confirmed"},
