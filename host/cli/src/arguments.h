@@ -38,6 +38,7 @@ struct Options {
     bool verifyAfterWrite = true;
     bool truncate = false;                  // a raw file longer than the chip: take its first bytes
     bool ignoreId = false;                  // --ignore-id: no identifier check before write, erase, lock
+    bool eraseFirst = false;                // write --erase: erase an electrically erasable chip first when needed
     bool yes = false;
     bool save = false;
     bool quiet = false;

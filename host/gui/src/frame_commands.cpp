@@ -76,7 +76,10 @@ void CMainFrame::registerHandlers()
         setCommandHandler(
             c.commandId,
             [this, code] {
-                host::runDeviceCommand(m_host, code, *this);
+                // The question names the file the image came from.
+                host::ChangeRequest change;
+                if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
+                host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
                 m_overview->recount(); // modules may have written through the buffer pointer
             },
             [this, code] { return m_chipSelected && host::commandEnabled(m_host, code); });

@@ -120,9 +120,7 @@ TEST_P(ErasedBytesOnBoard, ErasedImageByteOverAProgrammedChipByteFailsThere) {
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
     EXPECT_EQ(rig.cb().adr, at);
     EXPECT_EQ(rig.cb().value, firmware[at]);
-    char text[64];
-    std::snprintf(text, sizeof text, "Error Write 105\r\nAddress:%08X byte:%2X", unsigned(at), unsigned(firmware[at]));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{text});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{writeFailedReport(rig, at, firmware[at])});
     EXPECT_TRUE(boardAtRest(rig));
 
     rig.image().resetImage(size, 0x00);
