@@ -142,7 +142,7 @@ int TerminalMessages::show(std::string_view text, unsigned flags) {
         std::string line = lines;
         for (char& c : line)
             if (c == '\n') c = ' ';
-        if (!m_quiet) printLines(m_output, line + ": yes (--yes)");
+        if (!m_quiet) printLines(m_output, line + (!line.empty() && line.back() == '?' ? " " : ": ") + "yes (--yes)");
         return buttons.yes;
     }
     if (!m_interactive) {
