@@ -56,6 +56,12 @@ bool CProgressPopup::step(std::uint32_t position)
     return m_cancelled;
 }
 
+void CProgressPopup::setOperation(const QString& operation)
+{
+    m_title = operation.isEmpty() ? QStringLiteral("Progress") : operation;
+    if (m_window) m_window->setWindowTitle(caption());
+}
+
 void CProgressPopup::Create(const QString& title, bool smooth)
 {
     m_title = title;
