@@ -75,9 +75,15 @@ CliResult runOnTerminal(const CliFolder& cli, const std::vector<std::string>& ar
     }
     ::close(master);
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == 0) {  // hung: fail, do not wait for ever
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+    // A hung run fails the test instead of hanging it.
+    int waited = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (++waited == 2000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        ::usleep(10000);
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
