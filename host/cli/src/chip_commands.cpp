@@ -59,8 +59,7 @@ public:
             reportCannotTake(file);
             return std::nullopt;
         case host::kCommandAlreadyHeld:
-            reportInfo(m_options, std::string(what) + ": the chip already holds " + file + hexedit::laneSuffix(split()) +
-                                      "; nothing written");
+            reportInfo(m_options, std::string(what) + ": the chip already holds " + file + "; nothing written");
             status = kExitOk;
             return std::nullopt;
         case host::kCommandCancelled:
@@ -118,7 +117,7 @@ public:
             return kExitUsage;
         }
         int status = kExitOk;
-        const std::optional<int> result = device(QV_CMD_WRITE, "write", status, file);
+        const std::optional<int> result = device(QV_CMD_WRITE, "write", status, file + hexedit::laneSuffix(split()));
         if (!result) return status;
         if (*result != 0) return kExitChipFailed;  // the host has said what it means
         reportInfo(m_options, "wrote " + file + hexedit::laneSuffix(split()) +
@@ -234,16 +233,18 @@ private:
 
     // The check before the first pulse found bytes the chip cannot take:
     // one line with the count, the first byte and what to do.
-    void reportCannotTake(const std::string& file) {
+    void reportCannotTake(const std::string& source) {
         if (!m_change.fit) return;
+        const std::string& file = m_options.files[0];
         std::string what;
-        if (host::commandEnabled(m_host, QV_CMD_ERASE))
-            what = m_change.erased ? "the erase left it so; the chip may be worn or protected"
-                                   : suggest(m_options, "--erase write " + shellWord(file), true) + " erases it first";
+        if (m_change.erased)
+            what = "The erase did not clear it: the chip may be worn or protected; use another chip";
+        else if (host::commandEnabled(m_host, QV_CMD_ERASE))
+            what = suggest(m_options, "--erase write " + shellWord(file), true) + " erases it first, or use a blank chip";
         else
-            what = uvAdvice();
-        reportError("write: " + host::cannotTakeText(*m_change.fit, file + hexedit::laneSuffix(split())) +
-                    "; nothing written. " + what + ", or use a blank chip");
+            what = uvAdvice() + ", or use a blank chip";
+        reportError("write: " + host::cannotTakeText(*m_change.fit, source) +
+                    "; nothing written. " + what);
     }
 
     static std::string hexText(int value) {

@@ -39,7 +39,7 @@ void CProgressPopup::open(std::uint32_t total)
     m_modal = false;
     m_position = 0;
     m_percent = 0;
-    Create(QStringLiteral("Progress"), false);
+    Create(m_title, false); // "Progress", or the operation the frame named
     SetRange(0, int(total), 1);
     EnterModal();
 }

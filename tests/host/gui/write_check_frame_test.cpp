@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <fstream>
 #include <regex>
 
@@ -86,6 +88,29 @@ TEST(WriteCheckFrame, AUvEpromThatCannotTakeTheImageIsLeftAsItIs)
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
     EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write not needed: the chip already holds the image"));
+}
+
+// The progress window names each phase of a Write: the check, then the write.
+TEST(WriteCheckFrame, TheProgressWindowNamesTheCheckAndTheWrite)
+{
+    StagedBed bed("27C256", "27C256");
+    ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
+    gui::CMainFrame& f = *bed.frame;
+    setImage(bed.editor(), std::vector<std::uint8_t>(32768, 0x41));
+    // Each progress step lets the timer look at the window's caption.
+    QStringList captions;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* window = f.progress().window();
+        if (window && (captions.isEmpty() || captions.back() != window->windowTitle()))
+            captions.push_back(window->windowTitle());
+    });
+    look.start(0);
+    ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
+    look.stop();
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.front().startsWith(QStringLiteral("Checking the chip"))) << captions.join(", ").toStdString();
+    EXPECT_TRUE(captions.back().startsWith(QStringLiteral("Writing"))) << captions.join(", ").toStdString();
 }
 
 TEST(WriteCheckFrame, AFlashPartIsErasedFirstWhenTheUserSaysSo)
