@@ -128,6 +128,25 @@ TEST_P(ErasedBytesOnBoard, ErasedImageByteOverAProgrammedChipByteFailsThere) {
     EXPECT_EQ(rig.image().bytes()[at], firmware[at]) << "the chip byte is left as it was";
 }
 
+// A blank check that fails gives the address and the byte it found there,
+// so that the host can name both.
+TEST_P(ErasedBytesOnBoard, ABlankCheckNamesTheByteItFound) {
+    const ModulePart& p = GetParam();
+    ModuleRig rig(moduleSetup(p.module, p.part));
+    ASSERT_TRUE(rig.selectChip(p.part));
+    const std::uint32_t size = rig.cb().size;
+    std::vector<std::uint8_t> image(size, 0xFF);
+    image[size / 3] = 0x5C;
+    image[size / 2] = 0x00;
+    rig.image().setData(image);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    rig.cb().value = 0;
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
+    EXPECT_EQ(rig.cb().adr, size / 3);
+    EXPECT_EQ(rig.cb().value, 0x5Cu);
+    EXPECT_TRUE(boardAtRest(rig));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProgrammingModule, ErasedBytesOnBoard, ::testing::ValuesIn(kParts),
                          [](const auto& info) { return std::string(info.param.module); });
 
