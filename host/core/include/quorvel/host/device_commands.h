@@ -18,7 +18,10 @@ namespace quorvel::host {
 class Host;
 struct ChipEntry;
 
-// How the host reports a command's result.
+// How the host reports a command's result. Each failure box keeps the first
+// line(s) below and gains one that says what the result means and what to
+// do (result_meanings.h): the address, the chip's and the expected byte for
+// 105, the byte found for a chip that is not blank.
 enum class ResultReport {
     None,          // nothing, whatever the result (Test, Unlock)
     ReadError,     // result != 0: ShowResult "Read error: %X"
