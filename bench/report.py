@@ -147,6 +147,23 @@ def main(folder):
             else:
                 rows.append(("floor", figure, "within 1% of before", abs(ratio - 100) <= 1))
 
+    # Write's check before its first pulse (one read of the chip and the
+    # compare): the host's Write with it against the host's Write without.
+    for module in ("uveprom", "eraseprom", "jedecflash", "flashvpp", "mcuprog"):
+        plain, checked = get(f"BM_HostWrite/{module}/iterations:1"), get(f"BM_CheckedWrite/{module}/iterations:1")
+        if not plain or not checked:
+            missing("check", f"write {module}")
+            continue
+        def estimate(r):
+            return (r["accesses"] + r["waits_us"]) / 1e6
+        added = estimate(checked) - estimate(plain)
+        ratio = 100 * added / estimate(plain)
+        rows.append(("check", f"write {checked.get('label', module)} ({checked['bytes'] / 1024:.0f} KB): the check adds "
+                     f"{(checked['accesses'] - plain['accesses']) / 1e6:.2f} M accesses, {added:.2f} s on a real board "
+                     f"(1 us an access) to {estimate(plain):.2f} s, {ratio:.1f}%; software "
+                     f"{checked['software_s'] - plain['software_s']:.2f} s on the virtual board",
+                     "reference: one Read of the chip", True))
+
     b = get("BM_Write27C256/iterations:3/real_time")
     if b:
         rows.append(("chips", f"write 27C256 with the real delay: {b['total_s']:.2f} s against waits of "

@@ -8,7 +8,10 @@
 //
 // Each command runs on a blank chip with the host's default write flags
 // (force write and write check on). Writes take a random image (almost no
-// 0xFF) and a firmware-like one (about half 0xFF).
+// 0xFF) and a firmware-like one (about half 0xFF). HostWrite and
+// CheckedWrite run the whole host side of Write, without and with its read
+// of the chip before the first pulse: the difference is what that check
+// costs.
 #include "module_rig.h"
 
 #include <benchmark/benchmark.h>
@@ -39,10 +42,15 @@ const LargestChip kChips[] = {
 
 enum class ImageKind { Random, Firmware };
 
+// How a command is sent: dmain alone, or the host's runDeviceCommand
+// (confirmation off) without or with the check before Write.
+enum class Path { Dmain, Host, HostChecked };
+
 struct Operation {
     const char* name; // BM_<name>/<module>
     int code;
     ImageKind image;
+    Path path = Path::Dmain;
 };
 
 const Operation kOperations[] = {
@@ -51,7 +59,23 @@ const Operation kOperations[] = {
     {"WriteFirmware", QV_CMD_WRITE, ImageKind::Firmware},
     {"Compare", QV_CMD_COMPARE, ImageKind::Random},
     {"Blank", QV_CMD_BLANK, ImageKind::Random},
+    {"HostWrite", QV_CMD_WRITE, ImageKind::Random, Path::Host},
+    {"CheckedWrite", QV_CMD_WRITE, ImageKind::Random, Path::HostChecked},
 };
+
+class NoStatus final : public host::StatusSink {
+public:
+    void setStatus(std::string_view) override {}
+};
+
+int send(testing::ModuleRig& rig, const Operation& op) {
+    if (op.path == Path::Dmain) return rig.run(op.code);
+    NoStatus status;
+    host::ChangeRequest change;
+    change.eraseFirst = host::EraseFirst::No;
+    change.readFirst = op.path == Path::HostChecked;
+    return host::runDeviceCommand(rig.host(), op.code, status, host::IdMismatch::Ignore, &change);
+}
 
 std::vector<std::uint8_t> makeImage(ImageKind kind, std::uint32_t size) {
     if (kind == ImageKind::Firmware) return testing::firmwareImage(size, 1);
@@ -93,7 +117,7 @@ void runCommand(benchmark::State& state, const LargestChip& target, const Operat
         g_askedUs = 0;
         port->accesses = 0;
         const auto start = std::chrono::steady_clock::now();
-        result = rig.run(op.code);
+        result = send(rig, op);
         softwareS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     rig.cb().delay = g_delay;

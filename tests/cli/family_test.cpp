@@ -117,7 +117,14 @@ TEST_P(CliFamilyTest, WriteVerifyReadBlankEraseAndIdOnTheVirtualBoard) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Chip not blanked at 000000"), std::string::npos) << r.err;
 
-    r = cli.run({"erase"});
+    if (family.erasable) {
+        // No terminal and no --yes: the chip stays as it is.
+        r = cli.run({"erase"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("erase: not confirmed, the chip is left as it is"), std::string::npos) << r.err;
+        EXPECT_EQ(cli.run({"verify", "image.bin"}).status, 0);
+    }
+    r = cli.run({"--yes", "erase"});
     if (family.erasable) {
         EXPECT_EQ(r.status, 0) << r.err;
         r = cli.run({"blank"});

@@ -80,20 +80,44 @@ TEST(CliMessages, QuietShowsErrorsOnlyAndTheIdentifierOnStdout) {
     EXPECT_EQ(r.out, "008C001E\n");
     EXPECT_EQ(r.err, "");
 
-    // A failure tells its error, what led to it, and nothing of the questions.
-    r = cli.run({"-q", "--yes", "write", "b.bin"});
+    // A failure tells its error, what it means, and nothing of the questions.
+    r = cli.run({"-q", "--yes", "write", "b.bin"});  // the check before the first pulse
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "quorvel-cli: Error Write 105\nquorvel-cli: Address:00000000 byte:41\n")) << r.err;
+    EXPECT_TRUE(has(r.err, "quorvel-cli: write: the chip cannot take " + cli.path("b.bin") + ": 32,768 bytes need a "
+                           "bit turned from 0 to 1, the first at 00000000 (the chip holds 41, the image F3); nothing "
+                           "written."))
+        << r.err;
     EXPECT_FALSE(has(r.err, "Are you sure")) << r.err;
-    EXPECT_FALSE(has(r.err, "answered")) << r.err;
+    EXPECT_FALSE(has(r.err, "(--yes)")) << r.err;
     r = cli.run({"-q", "blank"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quorvel-cli: Chip not blanked at 000000\n");
+    EXPECT_EQ(r.err, "quorvel-cli: Chip not blanked at 000000\nquorvel-cli: at 000000 the chip holds 41 where a blank "
+                     "chip holds FF: erase it under a UV lamp, or use a blank chip\n");
 
-    // Without -q the question and its answer are told.
+    // Without -q one line says what --yes confirmed.
+    ASSERT_EQ(cli.run({"uv-erase"}).status, 0);
     r = cli.run({"--yes", "--no-verify", "write", "a.bin"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.err, "quorvel-cli: Are you sure ?\nquorvel-cli: answered yes (--yes)\n")) << r.err;
+    EXPECT_TRUE(has(r.err, "quorvel-cli: Are you sure ? Write " + cli.path("a.bin") + " to the 27C256: yes (--yes)\n"))
+        << r.err;
+    EXPECT_FALSE(has(r.err, "answered")) << r.err;
+}
+
+// A byte that does not program although the chip could take it (a weak cell
+// that needs more pulses than the algorithm gives): the first lines as ever,
+// then one with the address, both bytes and what it means.
+TEST(CliMessages, AByteThatDoesNotProgramSaysWhatItMeans) {
+    CliFolder cli("27C256", true);
+    ASSERT_EQ(cli.init().status, 0);
+    cli.folder().write("quorvel.ini", cli.folder().read("quorvel.ini") + "weak=20:30\n");
+    cli.folder().write("z.bin", std::string(32768, '\0'));
+    const CliResult r = cli.run({"-q", "--yes", "write", "z.bin"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, "quorvel-cli: Error Write 105\nquorvel-cli: Address:00000020 byte:FF\nquorvel-cli: at "
+                           "00000020 the chip holds FF where 00 is expected: a bit did not take its programmed value: "
+                           "the chip is worn or protected, or the algorithm or its voltages do not suit it; try "
+                           "another chip\n"))
+        << r.err;
 }
 
 TEST(CliMessages, AByteThatCannotProgramBecauseTheChipIsNotBlankSaysSo) {
@@ -104,10 +128,11 @@ TEST(CliMessages, AByteThatCannotProgramBecauseTheChipIsNotBlankSaysSo) {
     ASSERT_EQ(cli.run({"-q", "--yes", "write", "a.bin"}).status, 0);
     const CliResult r = cli.run({"-q", "--yes", "write", "b.bin"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "quorvel-cli: the chip is not blank at 00000000: it holds 01 where the image has 0F, and "
-                           "writing only turns 1 bits into 0."))
+    EXPECT_TRUE(has(r.err, "quorvel-cli: write: the chip cannot take " + cli.path("b.bin") + ": 32,768 bytes need a "
+                           "bit turned from 0 to 1, the first at 00000000 (the chip holds 41, the image 0F); nothing "
+                           "written. UV light erases it: `quorvel-cli uv-erase` does that on the virtual board, or use "
+                           "a blank chip\n"))
         << r.err;
-    EXPECT_TRUE(has(r.err, "`quorvel-cli uv-erase` does that on the virtual board")) << r.err;
 
     // A byte that fails although the chip had the bits: no such hint.
     CliFolder stuck("27C256", true);
@@ -185,9 +210,9 @@ TEST(CliHints, EveryHintIsACommandThatWorks) {
          },
          {"--ini", "sub/quorvel.ini", "-c", "27C999", "id"}, 1},
         {"UV-EPROM asked to erase", [](const TempFolder& f) { virtualBoard(f, "27C256"); }, {"erase"}, 1},
-        {"UV-EPROM not blank", [](const TempFolder& f) { programmed(f, "27C256"); }, {"--yes", "write", "b.bin"}, 2},
+        {"UV-EPROM not blank", [](const TempFolder& f) { programmed(f, "27C256"); }, {"--yes", "write", "b.bin"}, 1},
         {"electrically erasable part not blank", [](const TempFolder& f) { programmed(f, "SST39SF512", 65536); },
-         {"-m", "JEDECFLASH", "-c", "SST39SF512", "--yes", "write", "b.bin"}, 2},
+         {"-m", "JEDECFLASH", "-c", "SST39SF512", "--yes", "write", "b.bin"}, 1},
         {"after the UV lamp", [](const TempFolder& f) { virtualBoard(f, "27C256"); }, {"uv-erase"}, 1},
         {"init over an ini", [](const TempFolder& f) { virtualBoard(f, "27C256"); }, {"init", "--virtual", "AT89C51"},
          1},
@@ -204,7 +229,10 @@ TEST(CliHints, EveryHintIsACommandThatWorks) {
             TempFolder fresh;
             const TempFolder& where = c.eachOnItsOwn ? fresh : folder;
             if (c.eachOnItsOwn) c.setUp(fresh);
-            const CliResult r = runTyped(where.path(), hint);
+            // A hint that changes the chip asks first; the user answers y.
+            std::string typed = hint;
+            if (std::regex_search(hint, std::regex(" (write|erase|lock)( |$)"))) typed.insert(11, " --yes");
+            const CliResult r = runTyped(where.path(), typed);
             EXPECT_EQ(r.status, 0) << failing.err << r.err;
         }
     }

@@ -44,6 +44,9 @@ TEST(CliTerminalMessages, AnswersPerButtonSetTypedYesAndWithoutATerminal) {
         {QV_MB_OKCANCEL, "no\n", false, true, QV_IDCANCEL},
         {QV_MB_OKCANCEL, "x\nC\n", false, true, QV_IDCANCEL},  // unknown answer: asked again
         {QV_MB_OKCANCEL, "", false, true, QV_IDCANCEL},        // end of input
+        {QV_MB_OKCANCEL, "\n", false, true, QV_IDCANCEL},      // Enter: no
+        {QV_MB_YESNO, "  \ny\n", false, true, QV_IDNO},         // Enter answers before the y is read
+        {QV_MB_ABORTRETRYIGNORE, "\n", false, true, QV_IDABORT},
         {QV_MB_YESNO | QV_MB_ICONQUESTION, "  yes\n", false, true, QV_IDYES},
         {QV_MB_YESNO, "n\n", false, true, QV_IDNO},
         {QV_MB_YESNOCANCEL, "c\n", false, true, QV_IDCANCEL},
@@ -60,7 +63,13 @@ TEST(CliTerminalMessages, AnswersPerButtonSetTypedYesAndWithoutATerminal) {
         SCOPED_TRACE(std::to_string(c.flags) + " '" + c.typed + "'");
         const auto [button, shown] = ask(c.flags, c.typed, c.yes, c.interactive);
         EXPECT_EQ(button, c.button);
-        EXPECT_EQ(shown.rfind("quorvel-cli: Erase\nquorvel-cli: now?\n", 0), 0u) << shown;
+        if (c.yes && (c.flags & 0x0F) != QV_MB_OK)
+            EXPECT_EQ(shown, "quorvel-cli: Erase now? yes (--yes)\n");  // one line: what was confirmed
+        else
+            EXPECT_EQ(shown.rfind("quorvel-cli: Erase\nquorvel-cli: now?\n", 0), 0u) << shown;
+        const unsigned set = c.flags & 0x0F;
+        if (c.interactive && !c.yes && (set == QV_MB_OKCANCEL || set == QV_MB_YESNO))
+            EXPECT_NE(shown.find("quorvel-cli: [y/N]? "), std::string::npos) << shown;
     }
 }
 

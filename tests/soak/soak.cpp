@@ -342,8 +342,10 @@ std::vector<std::uint8_t> Soak::randomImage(std::uint32_t size) {
     return bytes;
 }
 
+// A box that is the text, or starts with it and adds lines (what a failure means).
 bool Soak::hostSaid(const std::string& text) const {
-    return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end();
+    return std::any_of(m_texts.begin(), m_texts.end(),
+                       [&](const std::string& t) { return t == text || t.rfind(text + "\r\n", 0) == 0; });
 }
 
 std::string Soak::context() const {

@@ -105,7 +105,9 @@ int ModuleRig::run(int code) {
 
 int ModuleRig::runDeviceCommand(int code) {
     if (!m_host) return host::kCommandRefused;
-    return host::runDeviceCommand(*m_host, code, *m_status);
+    host::ChangeRequest change;
+    change.readFirst = false;
+    return host::runDeviceCommand(*m_host, code, *m_status, host::IdMismatch::Ask, &change);
 }
 
 const std::vector<std::string>& ModuleRig::statusTexts() const { return m_status->texts; }

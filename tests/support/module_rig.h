@@ -82,7 +82,9 @@ public:
     // dmain with cmd = code, nothing else; kCommandRefused when no module
     // or driver is bound.
     int run(int code);
-    // The whole host side: confirmation, status texts, dmain, the reports.
+    // The whole host side: confirmation, status texts, dmain, the reports;
+    // Write without the host's read before it, so that the module's own
+    // per-byte checks are what the test sees.
     int runDeviceCommand(int code);
 
     host::Host& host() { return *m_host; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "module_rig.h"
+#include "quorvel/host/result_meanings.h"
 
 namespace quorvel::testing {
 
@@ -34,6 +35,25 @@ inline std::vector<std::uint8_t> randomImage(std::uint32_t size, unsigned seed) 
     std::vector<std::uint8_t> bytes(size);
     for (auto& b : bytes) b = std::uint8_t(rng());
     return bytes;
+}
+
+// A host report box: the first line as the result fills it, and the line
+// the host adds under it that says what the result means (its wording is
+// the host's, tested with the host).
+inline std::string hostReport(const std::string& first, int code) {
+    const std::string meaning = host::resultMeaningLine(code);
+    return meaning.empty() ? first : first + "\r\n" + meaning;
+}
+
+// "Error Write 105 / Address:%08X byte:%2X" and the host's line with the
+// chip's byte and the image's.
+inline std::string writeFailedReport(ModuleRig& rig, std::uint32_t adr, std::uint8_t chip) {
+    char first[64];
+    std::snprintf(first, sizeof first, "Error Write 105\r\nAddress:%08X byte:%2X", unsigned(adr), unsigned(chip));
+    const auto expected = std::uint8_t(rig.image().bytes().at(adr));
+    return first + std::string("\r\n") +
+           host::programFailedLine(adr, chip, expected, std::uint8_t(rig.cb().emptyval),
+                                   host::commandEnabled(rig.host(), QV_CMD_ERASE));
 }
 
 // After every command the board must have both supplies off.

@@ -213,6 +213,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
         else if (name == "--truncate") o.truncate = true;
         else if (name == "--ignore-id") o.ignoreId = true;
         else if (name == "--wait") o.wait = true;
+        else if (name == "--erase") o.eraseFirst = true;
         else if (name == "-h" || name == "--help") o.help = true;
         else if (name == "--version") o.version = true;
         else { result.error = "unknown option " + name; return result; }
@@ -228,6 +229,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     if (!o.virtualChip.empty() && o.command != "init") result.error = "--virtual goes with init";
     if (o.lane) result.error = laneUsageError(o, partGiven);
     if (result.error.empty() && o.find && o.command != "chips") result.error = "--find goes with chips";
+    if (result.error.empty() && o.eraseFirst && o.command != "write") result.error = "--erase goes with write";
     if (result.error.empty()) result.error = FileOptions::usageError(o);
     // What a suggestion repeats: the command line but --offset and its value.
     for (int i = 1; i < argc; ++i) {
@@ -255,7 +257,8 @@ void printUsage() {
         "                     chips --find TEXT lists those whose name contains TEXT\n"
         "                     (without -m: in every module)\n"
         "  read FILE          read the chip into FILE\n"
-        "  write FILE         write FILE into the chip, then verify it\n"
+        "  write FILE         write FILE into the chip, then verify it; the chip is read\n"
+        "                     first, and a chip that cannot take FILE is left as it is\n"
         "  verify FILE        compare the chip with FILE; lists the differing bytes\n"
         "  blank              check that the chip is blank\n"
         "  erase              erase the chip\n"
@@ -287,6 +290,8 @@ void printUsage() {
         "      --no-verify    write without verifying afterwards\n"
         "      --truncate     a raw FILE (or IN) longer than the chip: take its first bytes\n"
         "                     (without it such a file is refused)\n"
+        "      --erase        write: erase an electrically erasable chip first when it\n"
+        "                     cannot take FILE as it is\n"
         "      --ignore-id    write, erase or lock even when the chip's ID is not the one\n"
         "                     its chip list row names\n"
         "      --size N       image size for convert when no chip is chosen (at most 16 MB)\n"
@@ -305,8 +310,8 @@ void printUsage() {
         "      --merge N --part K [--width W]\n"
         "                     read and convert OUT put the chip into lane K of the file,\n"
         "                     which is made or updated\n"
-        "  -y, --yes          answer yes to every question (otherwise asked on a terminal;\n"
-        "                     without a terminal the answer is no)\n"
+        "  -y, --yes          answer yes to every question (write, erase and lock ask\n"
+        "                     first: y or n on a terminal, Enter is no; no terminal: no)\n"
         "      --save         store module, chip and options in the ini file afterwards\n"
         "      --wait         when another process is using the board, wait for it\n"
         "                     (without it the command is refused with exit 2)\n"

@@ -44,6 +44,7 @@ struct Options {
     std::optional<std::uint32_t> offset;
     hexedit::Overlap overlap = hexedit::Overlap::Refuse;
     std::vector<std::string> typed;  // the arguments as typed but --offset, for suggestions
+    bool eraseFirst = false;                // write --erase: erase an electrically erasable chip first when needed
     bool yes = false;
     bool wait = false;                      // --wait: a busy board is waited for
     bool save = false;

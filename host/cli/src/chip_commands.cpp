@@ -8,6 +8,7 @@
 #include "quorvel/host/detect.h"
 #include "quorvel/host/device_commands.h"
 #include "quorvel/host/lock_support.h"
+#include "quorvel/host/write_check.h"
 #include "quorvel/hexedit/image_formats.h"
 
 namespace quorvel::cli {
@@ -30,15 +31,19 @@ public:
         : m_session(session), m_host(session.host()), m_progress(progress), m_options(session.options()) {}
 
     // One device command; nullopt (with the exit status in status) when it
-    // did not run to an answer: refused, declined or cancelled.
-    std::optional<int> device(int code, std::string_view what, int& status) {
+    // did not run to an answer: refused, declined, cancelled or, for write,
+    // stopped by the check before the first pulse.
+    std::optional<int> device(int code, std::string_view what, int& status, const std::string& file = {}) {
         const host::IdMismatch onMismatch = m_options.ignoreId ? host::IdMismatch::Ignore : host::IdMismatch::Refuse;
         // A stop signal between two commands: the next one does not start.
         if (interruptRequested()) {
             status = kExitChipFailed;
             return std::nullopt;
         }
-        const int result = host::runDeviceCommand(m_host, code, m_progress, onMismatch);
+        m_change = host::ChangeRequest{};
+        m_change.source = file;
+        m_change.eraseFirst = m_options.eraseFirst ? host::EraseFirst::Yes : host::EraseFirst::No;
+        const int result = host::runDeviceCommand(m_host, code, m_progress, onMismatch, &m_change);
         if (!m_session.virtualChipStored()) {
             status = kExitUsage;
             return std::nullopt;
@@ -61,7 +66,14 @@ public:
             return std::nullopt;
         }
         case host::kCommandDeclined:
-            reportError(std::string(what) + ": not confirmed, nothing written (--yes answers yes)");
+            reportError(std::string(what) + ": not confirmed, the chip is left as it is (--yes answers yes)");
+            return std::nullopt;
+        case host::kCommandImageDoesNotFit:
+            reportCannotTake(file);
+            return std::nullopt;
+        case host::kCommandAlreadyHeld:
+            reportInfo(m_options, std::string(what) + ": the chip already holds " + file + "; nothing written");
+            status = kExitOk;
             return std::nullopt;
         case host::kCommandCancelled:
             reportError(std::string(what) + ": " + host::cancelledText(host::progressCancel()));
@@ -119,14 +131,17 @@ public:
 
     int write(const std::string& file) {
         if (int status = loadFile(file); status != kExitOk) return status;
-        int status = kExitOk;
-        const std::optional<int> result = device(QV_CMD_WRITE, "write", status);
-        if (!result) return status;
-        if (*result != 0) {
-            if (*result == kByteDidNotProgram) explainFailedByte();
-            return kExitChipFailed;
+        if (m_options.eraseFirst && !host::commandEnabled(m_host, QV_CMD_ERASE)) {
+            reportError("--erase: " + m_host.boundModule() + " cannot erase the " + m_session.chip().name + " (" +
+                        uvAdvice() + ")");
+            return kExitUsage;
         }
-        reportInfo(m_options, "wrote " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()));
+        int status = kExitOk;
+        const std::string shown = hexedit::streamName(file, false) + hexedit::laneSuffix(split());
+        const std::optional<int> result = device(QV_CMD_WRITE, "write", status, shown);
+        if (!result) return status;
+        if (*result != 0) return kExitChipFailed;  // the host has said what it means
+        reportInfo(m_options, "wrote " + shown + (m_change.erased ? " (erased first)" : ""));
         return m_options.verifyAfterWrite ? verifyImage(file) : kExitOk;
     }
 
@@ -236,29 +251,27 @@ public:
 private:
     std::optional<hexedit::RomLane> split() const { return m_options.mergeLane ? std::nullopt : m_options.lane; }
 
-    static constexpr int kByteDidNotProgram = 0x105;
+    // How a UV-EPROM comes out blank.
+    std::string uvAdvice() const {
+        if (m_session.onVirtualBoard())
+            return "UV light erases it: " + suggest(m_options, "uv-erase") + " does that on the virtual board";
+        return "UV light erases it: put it under a UV lamp";
+    }
 
-    // A byte that did not program: when the chip holds a 0 bit where the
-    // image has a 1, no write can fix it (writing only clears bits).
-    void explainFailedByte() {
-        const ControlBlock& cb = m_host.cb();
-        const std::vector<std::uint8_t>& image = m_session.image().bytes();
-        if (cb.adr >= image.size()) return;
-        const unsigned wanted = image[cb.adr];
-        const unsigned held = cb.value & 0xFF;
-        if ((wanted & ~held) == 0) return;
-        char where[96];
-        std::snprintf(where, sizeof where, "the chip is not blank at %08X: it holds %02X where the image has %02X",
-                      cb.adr, held, wanted);
-        std::string erase;
-        if (host::commandEnabled(m_host, QV_CMD_ERASE))
-            erase = suggest(m_options, "erase", true) + " erases it";
-        else if (m_session.onVirtualBoard())
-            erase = "UV light erases it; " + suggest(m_options, "uv-erase") + " does that on the virtual board";
+    // The check before the first pulse found bytes the chip cannot take:
+    // one line with the count, the first byte and what to do.
+    void reportCannotTake(const std::string& source) {
+        if (!m_change.fit) return;
+        const std::string& file = m_options.files[0];
+        std::string what;
+        if (m_change.erased)
+            what = "The erase did not clear it: the chip may be worn or protected; use another chip";
+        else if (host::commandEnabled(m_host, QV_CMD_ERASE))
+            what = suggest(m_options, "--erase write " + shellWord(file), true) + " erases it first, or use a blank chip";
         else
-            erase = "erase it under a UV lamp";
-        reportError(std::string(where) + ", and writing only turns 1 bits into 0. " + erase + "; " +
-                    suggest(m_options, "blank", true) + " checks that it is blank");
+            what = uvAdvice() + ", or use a blank chip";
+        reportError("write: " + host::cannotTakeText(*m_change.fit, source) +
+                    "; nothing written. " + what);
     }
 
     static std::string hexText(int value) {
@@ -271,6 +284,7 @@ private:
     host::Host& m_host;
     TerminalProgress& m_progress;
     const Options& m_options;
+    host::ChangeRequest m_change;
 };
 
 }  // namespace

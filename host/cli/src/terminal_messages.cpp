@@ -11,7 +11,7 @@ namespace quorvel::cli {
 namespace {
 
 // The buttons of each button set (low nibble of the flags): the answer to
-// "yes", the answer to "no", and what the prompt offers.
+// "yes", the answer to "no" (also Enter's), and what the prompt offers.
 struct ButtonSet {
     int yes;
     int no;
@@ -20,10 +20,10 @@ struct ButtonSet {
 
 ButtonSet buttonSet(unsigned flags) {
     switch (flags & 0x0F) {
-    case QV_MB_OKCANCEL: return {QV_IDOK, QV_IDCANCEL, "[o]k / [c]ancel"};
+    case QV_MB_OKCANCEL: return {QV_IDOK, QV_IDCANCEL, "[y/N]"};
     case QV_MB_ABORTRETRYIGNORE: return {QV_IDRETRY, QV_IDABORT, "[a]bort / [r]etry / [i]gnore"};
     case QV_MB_YESNOCANCEL: return {QV_IDYES, QV_IDCANCEL, "[y]es / [n]o / [c]ancel"};
-    case QV_MB_YESNO: return {QV_IDYES, QV_IDNO, "[y]es / [n]o"};
+    case QV_MB_YESNO: return {QV_IDYES, QV_IDNO, "[y/N]"};
     case QV_MB_RETRYCANCEL: return {QV_IDRETRY, QV_IDCANCEL, "[r]etry / [c]ancel"};
     default: return {QV_IDOK, QV_IDOK, nullptr};
     }
@@ -138,7 +138,11 @@ int TerminalMessages::show(std::string_view text, unsigned flags) {
     }
     // A question answered without asking is no error; quiet drops it.
     if (m_yes) {
-        if (!m_quiet) printLines(m_output, lines + "\nanswered yes (--yes)");
+        // One line: what was confirmed.
+        std::string line = lines;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        if (!m_quiet) printLines(m_output, line + (!line.empty() && line.back() == '?' ? " " : ": ") + "yes (--yes)");
         return buttons.yes;
     }
     if (!m_interactive) {
@@ -157,6 +161,7 @@ int TerminalMessages::show(std::string_view text, unsigned flags) {
         }
         std::size_t first = 0;
         while (line[first] == ' ' || line[first] == '\t') ++first;
+        if (line[first] == '\n' || line[first] == '\r' || line[first] == '\0') return buttons.no;  // Enter: no
         if (const int button = typedButton(flags, line[first])) return button;
     }
 }

@@ -1,6 +1,6 @@
 // Message boxes on a terminal: the text goes to stderr; a question is asked
-// on the terminal, answered by --yes, or, without a terminal, answered with
-// Cancel or No. The lines of the drivers and the virtual board come here
+// on the terminal (y or n; Enter is no), answered by --yes (one line says
+// what was confirmed), or, without a terminal, answered with Cancel or No. The lines of the drivers and the virtual board come here
 // too, so that every line on stderr starts with the one prefix.
 #pragma once
 

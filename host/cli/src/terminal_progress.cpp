@@ -85,6 +85,12 @@ void TerminalProgress::setStatus(std::string_view text) {
     if (m_style == ProgressStyle::Lines) printLines(m_output, text);
 }
 
+void TerminalProgress::note(std::string_view text) {
+    if (m_style == ProgressStyle::Quiet) return;
+    breakLine();
+    printLines(m_output, text);
+}
+
 void TerminalProgress::open(std::uint32_t total) {
     m_open = true;
     m_total = total;

@@ -26,6 +26,8 @@ public:
 
     // StatusSink: "Reading ..." names the bar; "Ready" is not shown.
     void setStatus(std::string_view text) override;
+    // StatusSink: a line of its own, unless quiet.
+    void note(std::string_view text) override;
 
     // A cancel was asked for (Ctrl-C) and reported to the module.
     bool cancelled() const { return m_cancelReported; }

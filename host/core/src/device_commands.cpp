@@ -1,10 +1,15 @@
 #include "quorvel/host/device_commands.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/lock_support.h"
+#include "quorvel/host/image_buffer.h"
+#include "quorvel/host/result_meanings.h"
 #include "quorvel/host/realtime.h"
 #include "quorvel/host/services.h"
 #include "quorvel/platform/clock.h"
@@ -33,38 +38,74 @@ bool commandEnabled(const Host& host, int code) {
 
 namespace {
 
-void report(ResultReport kind, int result, const ControlBlock& cb) {
+// The host's own report box: the progress window closes first.
+void showResultText(const std::string& text) {
+    closeProgress();
+    platform::messageBox(text, QV_MB_OK);
+}
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = formatMessage(format, args);
+    va_end(args);
+    return text;
+}
+
+// The first line as it always was, and the meaning of the result under it.
+std::string withMeaning(std::string first, int result) {
+    const std::string meaning = resultMeaningLine(result);
+    return meaning.empty() ? first : first + "\r\n" + meaning;
+}
+
+std::uint8_t erasedByte(const Host& host) { return static_cast<std::uint8_t>(host.cb().emptyval & 0xFF); }
+
+void report(ResultReport kind, int result, const Host& host) {
+    const ControlBlock& cb = host.cb();
     // The module has said that the socket is empty; a second text would only repeat it.
     if (result == QV_NOT_INSERTED && kind != ResultReport::Identifier) return;
+    const bool erasable = commandEnabled(host, QV_CMD_ERASE);
     switch (kind) {
     case ResultReport::None:
         break;
     case ResultReport::ReadError:
-        if (result) ShowResult("Read error: %X", result);
+        if (result) showResultText(withMeaning(printed("Read error: %X", result), result));
         break;
     case ResultReport::WriteError:
-        if (result)
-            ShowResult("Error Write %X\r\nAddress:%08X byte:%2X", result, cb.adr, cb.value);
+        if (result == QV_PROGRAM_FAILED) {
+            const auto expected = static_cast<std::uint8_t>(serviceGetByte(cb.adr));
+            showResultText(printed("Error Write %X\r\nAddress:%08X byte:%2X", result, cb.adr, cb.value) + "\r\n" +
+                           programFailedLine(cb.adr, static_cast<std::uint8_t>(cb.value), expected, erasedByte(host),
+                                             erasable));
+        } else if (result) {
+            showResultText(withMeaning(printed("Error Write %X\r\nAddress:%08X byte:%2X", result, cb.adr, cb.value),
+                                       result));
+        }
         break;
     case ResultReport::CompareError:
-        if (result) ShowResult("Compare error: %X", result);
+        if (result) showResultText(withMeaning(printed("Compare error: %X", result), result));
         if (cb.value) serviceMessage(QV_MB_OK, "%i Errors", static_cast<int>(cb.value));
         break;
     case ResultReport::NotBlank:
-        if (result) ShowResult("Chip not blanked at %06X", cb.adr);
+        if (result == QV_NOT_BLANK)
+            showResultText(printed("Chip not blanked at %06X", cb.adr) + "\r\n" +
+                           notBlankLine(cb.adr, static_cast<std::uint8_t>(cb.value), erasedByte(host), erasable));
+        else if (result)
+            showResultText(withMeaning(printed("Chip not blanked at %06X", cb.adr), result));
         break;
     case ResultReport::EraseError:
         // An erase that left a byte says where (adr is set before the call).
         if (result == QV_ERASE_FAILED && cb.adr < cb.size)
-            ShowResult("Erase error: %X\r\nNot erased at %06X", result, cb.adr);
+            showResultText(withMeaning(printed("Erase error: %X\r\nNot erased at %06X", result, cb.adr), result));
         else if (result)
-            ShowResult("Erase error: %X", result);
+            showResultText(withMeaning(printed("Erase error: %X", result), result));
         break;
     case ResultReport::Identifier:
         serviceMessage(QV_MB_OK, "ID: %08X", cb.value);
         break;
     case ResultReport::LockError:
-        if (result) ShowResult("Lock error: %X", result);
+        if (result) showResultText(withMeaning(printed("Lock error: %X", result), result));
         break;
     }
 }
@@ -159,16 +200,119 @@ std::optional<int> callDeviceModule(Host& host, int code) {
     return host.callModule(static_cast<std::uint16_t>(code));
 }
 
-int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMismatch) {
+std::string changeQuestion(int code, const std::string& chip, const ChangeRequest& request) {
+    const std::string source = request.source.empty() ? std::string("the image") : request.source;
+    std::string what;
+    switch (code) {
+    case QV_CMD_WRITE:
+        what = "Write " + source + " to the " + chip;
+        if (request.eraseFirst == EraseFirst::Yes) what += ", erasing it first if it cannot take the image as it is";
+        break;
+    case QV_CMD_ERASE: what = "Erase the " + chip; break;
+    case QV_CMD_LOCK: what = "Lock the " + chip; break;
+    default: what = chip; break;
+    }
+    return std::string(kConfirmWriteText) + "\r\n" + what;
+}
+
+namespace {
+
+bool changesTheChip(int code) { return code == QV_CMD_WRITE || code == QV_CMD_ERASE || code == QV_CMD_LOCK; }
+
+std::string chipName(const Host& host) {
+    const ChipEntry* chip = host.currentChip();
+    return chip ? chip->name : std::string("chip");
+}
+
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+// One Read of the bound module into a scratch image, so that the image the
+// user works on stays as it is; then the chip against that image.
+int readAndCompare(Host& host, ImageFit& fit) {
+    const std::uint32_t size = host.cb().size;
+    const std::uint8_t erased = erasedByte(host);
+    ImageBuffer chip(size, erased);
+    ImageOwner* owner = serviceImageOwner();
+    setServiceImageOwner(&chip);
+    const std::optional<int> read = callDeviceModule(host, QV_CMD_READ);
+    setServiceImageOwner(owner);
+    closeProgress();
+    if (!read) return kCommandRefused;
+    if (*read != 0) return *read;
+    std::vector<std::uint8_t> image(size, erased);
+    const std::uint32_t have = owner ? std::min(owner->imageSize(), size) : 0;
+    for (std::uint32_t a = 0; a < have; ++a) image[a] = static_cast<std::uint8_t>(owner->getByte(a));
+    fit = compareForWrite(chip.bytes().data(), image.data(), size, erased);
+    return 0;
+}
+
+bool readsFirst(const Host& host, int code, const ChangeRequest& change) {
+    return code == QV_CMD_WRITE && change.readFirst && commandEnabled(host, QV_CMD_READ);
+}
+
+// Write with the check before its first pulse. kind: how a failure of this
+// call is reported (a Read or an Erase on the way fails as itself).
+int checkedWrite(Host& host, StatusSink& status, ChangeRequest& change, ResultReport& kind) {
+    const bool erasable = commandEnabled(host, QV_CMD_ERASE);
+    if (readsFirst(host, QV_CMD_WRITE, change)) {
+        for (int pass = 0;; ++pass) {
+            if (pass > 0) status.setStatus(kCheckingText);
+            ImageFit fit;
+            const int read = readAndCompare(host, fit);
+            if (read != 0 || progressCancel().cancelled) {
+                kind = ResultReport::ReadError;
+                return read;
+            }
+            change.fit = fit;
+            if (fit.allHeld()) return kCommandAlreadyHeld;
+            if (fit.fits()) break;
+            const std::string why = capitalised(cannotTakeText(fit));
+            const bool mayErase = erasable && pass == 0 && change.eraseFirst != EraseFirst::No;
+            if (mayErase && change.eraseFirst == EraseFirst::Ask &&
+                platform::messageBox(why + ".\r\nErase the " + chipName(host) + " first, then write?",
+                                     QV_MB_YESNO | QV_MB_ICONQUESTION) != QV_IDYES)
+                return kCommandImageDoesNotFit;
+            if (!mayErase) {
+                if (change.eraseFirst == EraseFirst::Ask)
+                    showResultText(why + ".\r\nNothing was written: " + eraseAdvice(erasable) + ".");
+                return kCommandImageDoesNotFit;
+            }
+            status.setStatus("Erasing ...");
+            const std::optional<int> erase = callDeviceModule(host, QV_CMD_ERASE);
+            closeProgress();
+            if (!erase || *erase != 0 || progressCancel().cancelled) {
+                kind = ResultReport::EraseError;
+                return erase.value_or(kCommandRefused);
+            }
+            change.erased = true;
+        }
+        if (change.fit->held) status.note(heldText(*change.fit));
+    }
+    status.setStatus("Writing ...");
+    return callDeviceModule(host, QV_CMD_WRITE).value_or(kCommandRefused);
+}
+
+} // namespace
+
+int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMismatch, ChangeRequest* request) {
+    ChangeRequest defaults;
+    ChangeRequest& change = request ? *request : defaults;
+    change.fit.reset();
+    change.erased = false;
     const DeviceCommand* command = deviceCommandByCode(code);
     if (!command || !commandEnabled(host, code)) return kCommandRefused;
 
-    if (code == QV_CMD_WRITE && host.settings().conformation != 0 &&
-        platform::messageBox(kConfirmWriteText, QV_MB_OKCANCEL) != QV_IDOK)
+    if (changesTheChip(code) && host.settings().conformation != 0 &&
+        platform::messageBox(changeQuestion(code, chipName(host), change), QV_MB_OKCANCEL | QV_MB_ICONQUESTION) !=
+            QV_IDOK)
         return kCommandDeclined;
 
-    if (command->statusText) status.setStatus(command->statusText);
+    if (command->statusText) status.setStatus(readsFirst(host, code, change) ? kCheckingText : command->statusText);
     std::optional<int> result;
+    ResultReport kind = command->report;
     platform::Clock& clock = platform::clock();
     const std::uint64_t start = clock.now();
     // Before the identifier check too: a stopped command must not be told
@@ -176,19 +320,24 @@ int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMism
     forgetProgressCancel();
     if (const int stopped = checkIdentifier(host, code, onMismatch, status); stopped != 0) {
         result = stopped;
+    } else if (code == QV_CMD_WRITE) {
+        result = checkedWrite(host, status, change, kind);
     } else {
         if (code == QV_CMD_ERASE) host.cb().adr = UINT32_MAX; // no address unless the module names one
         result = callDeviceModule(host, code);
     }
     const std::uint64_t ticks = clock.now() - start;
-    if (!result) return kCommandRefused;
-    if (*result >= 0) report(command->report, *result, host.cb());
+    if (!result || *result == kCommandRefused) return kCommandRefused;
+    if (*result >= 0) report(kind, *result, host);
     if (*result >= 0)
         if (const std::string note = mayBeLockedNote(host, code, *result); !note.empty())
             serviceMessage(QV_MB_OK | QV_MB_ICONINFORMATION, "%s", note.c_str());
     // A window the module left open would keep the main window disabled.
     closeProgress();
-    status.commandEnded(*command, outcomeText(*command, *result, host.cb(), progressCancel(), ticks, clock.frequency()));
+    std::string outcome = outcomeText(*command, *result, host.cb(), progressCancel(), ticks, clock.frequency());
+    if (*result == 0 && change.fit && change.fit->held && !progressCancel().cancelled)
+        outcome += ", " + groupedNumber(change.fit->held) + " of them held already";
+    status.commandEnded(*command, outcome);
     if (*result == 0 && progressCancel().cancelled) return kCommandCancelled;
     return *result;
 }
@@ -232,6 +381,8 @@ std::string outcomeText(const DeviceCommand& command, int result, const ControlB
         return name + " cancelled at " + std::to_string(percent) + "%";
     }
     if (result == kCommandWrongChip) return name + " not done: the socket holds another chip";
+    if (result == kCommandImageDoesNotFit) return name + " not done: the chip cannot take the image";
+    if (result == kCommandAlreadyHeld) return name + " not needed: the chip already holds the image";
     if (result == QV_NOT_INSERTED) return name + " failed: no chip in the socket";
     const std::string error = "error " + hex(std::uint32_t(result), 1);
     switch (command.report) {

@@ -84,7 +84,10 @@ void CMainFrame::registerHandlers()
             c.commandId,
             [this, code, name] {
                 runOnBoard(name, [this, code] {
-                    host::runDeviceCommand(m_host, code, *this);
+                    // The question names the file the image came from.
+                    host::ChangeRequest change;
+                    if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
+                    host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
                     m_overview->recount(); // modules may have written through the buffer pointer
                 });
             },

@@ -233,6 +233,12 @@ void CMainFrame::setPane(int paneId, const QString& text)
 
 void CMainFrame::setStatus(std::string_view text)
 {
+    // A running command's text ("Checking the chip ...") names its progress window.
+    constexpr std::string_view running = " ...";
+    if (m_progress && text.size() > running.size() && text.substr(text.size() - running.size()) == running) {
+        const std::string_view operation = text.substr(0, text.size() - running.size());
+        m_progress->setOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
+    }
     setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     statusBar()->clearMessage();
     m_panes[kPaneMessage]->repaint();
@@ -242,6 +248,7 @@ void CMainFrame::setStatus(std::string_view text)
 // must not look like "Ready".
 void CMainFrame::commandEnded(const host::DeviceCommand&, std::string_view outcome)
 {
+    if (m_progress) m_progress->setOperation({});
     setStatus(m_commandNote.empty() ? std::string(outcome) : std::string(outcome) + "; " + m_commandNote);
     m_commandNote.clear();
 }

@@ -39,7 +39,7 @@ void CProgressPopup::open(std::uint32_t total)
     m_modal = false;
     m_position = 0;
     m_percent = 0;
-    Create(QStringLiteral("Progress"), false);
+    Create(m_title, false); // "Progress", or the operation the frame named
     SetRange(0, int(total), 1);
     EnterModal();
 }
@@ -54,6 +54,12 @@ bool CProgressPopup::step(std::uint32_t position)
     SetPosition(int(position));
     PumpPending(true);
     return m_cancelled;
+}
+
+void CProgressPopup::setOperation(const QString& operation)
+{
+    m_title = operation.isEmpty() ? QStringLiteral("Progress") : operation;
+    if (m_window) m_window->setWindowTitle(caption());
 }
 
 void CProgressPopup::Create(const QString& title, bool smooth)

@@ -129,10 +129,14 @@ static int visit_compare(void *p, uint32_t address)
     return 0;
 }
 
+/* The byte found goes into value, so that the host can name it. */
 static int visit_blank(void *p, uint32_t address)
 {
     ReadLoop *loop = (ReadLoop *)p;
-    return loop->read(loop->ctx, address) != 0xFF;
+    const uint8_t byte = loop->read(loop->ctx, address);
+    if (byte == 0xFF) return 0;
+    loop->cb->value = byte;
+    return 1;
 }
 
 QvWalkEnd qv_read_into_image(ControlBlock *cb, int cadence, QvReadFn read, void *ctx)

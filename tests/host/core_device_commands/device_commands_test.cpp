@@ -27,6 +27,9 @@ protected:
         for (const DeviceCommand& c : kDeviceCommands) bed.module->supported[c.code] = 1;
         bed.startHost(fixtureIni("[options]\nconformation=0\n"));
         bed.host->applyChip(*bed.host->chips().chipAt(1));
+        // A byte to program: the fixture's chip reads blank, so Write's check
+        // before its first pulse lets it go on.
+        bed.image.setByte(0, 0x00);
     }
     void outcome(int code, int result, std::uint32_t adr, std::uint32_t value) {
         bed.module->results[code] = result;
@@ -51,23 +54,47 @@ struct ReportCase {
 
 const std::vector<std::string> kNoStatus;
 std::vector<std::string> busy(const char* text) { return {text, "Ready"}; }
+// Write reads the chip first (the fixture's Read), then writes.
+const std::vector<std::string> kWriting{"Checking the chip ...", "Writing ...", "Ready"};
 
 const ReportCase kReports[] = {
     {QV_CMD_READ, 0, 0, 0, {}, busy("Reading ...")},
-    {QV_CMD_READ, 0x105, 0, 0, {"Read error: 105"}, busy("Reading ...")},
-    {QV_CMD_WRITE, 0, 0, 0, {}, busy("Writing ...")},
-    {QV_CMD_WRITE, 0x105, 0x1234, 0x5A, {"Error Write 105\r\nAddress:00001234 byte:5A"}, busy("Writing ...")},
-    {QV_CMD_WRITE, 0x105, 0x7FFF, 0x5, {"Error Write 105\r\nAddress:00007FFF byte: 5"}, busy("Writing ...")},
+    {QV_CMD_READ, 0x105, 0, 0, {"Read error: 105\r\nerror 105: a byte did not program"}, busy("Reading ...")},
+    {QV_CMD_READ, 0x104, 0, 0, {}, busy("Reading ...")},  // the module has said so
+    {QV_CMD_READ, 0x77, 0, 0, {"Read error: 77"}, busy("Reading ...")},  // no meaning known: the first line only
+    {QV_CMD_WRITE, 0, 0, 0, {}, kWriting},
+    {QV_CMD_WRITE, 0x105, 0x1234, 0x5A,
+     {"Error Write 105\r\nAddress:00001234 byte:5A\r\nat 00001234 the chip holds 5A where FF is expected: a bit "
+      "cannot be programmed from 0 to 1: the chip is not blank, or it is worn; erase it first, or use a blank chip"},
+     kWriting},
+    {QV_CMD_WRITE, 0x105, 0x7FFF, 0x5,
+     {"Error Write 105\r\nAddress:00007FFF byte: 5\r\nat 00007FFF the chip holds 05 where FF is expected: a bit "
+      "cannot be programmed from 0 to 1: the chip is not blank, or it is worn; erase it first, or use a blank chip"},
+     kWriting},
+    // The image's byte there is 00: the chip kept a 1 it should have lost.
+    {QV_CMD_WRITE, 0x105, 0, 0x80,
+     {"Error Write 105\r\nAddress:00000000 byte:80\r\nat 00000000 the chip holds 80 where 00 is expected: a bit did "
+      "not take its programmed value: the chip is worn or protected, or the algorithm or its voltages do not suit it; "
+      "try another chip"},
+     kWriting},
+    {QV_CMD_WRITE, 0x102, 0, 0, {"Error Write 102\r\nAddress:00000000 byte: 0\r\nerror 102: no chip is chosen; choose "
+                                "the chip in the chip list"}, kWriting},
     {QV_CMD_COMPARE, 0, 0, 0, {}, busy("Comparing ...")},
     {QV_CMD_COMPARE, 0, 0, 3, {"3 Errors"}, busy("Comparing ...")},
     {QV_CMD_COMPARE, 5, 0, 0, {"Compare error: 5"}, busy("Comparing ...")},
     {QV_CMD_COMPARE, 5, 0, 2, {"Compare error: 5", "2 Errors"}, busy("Comparing ...")},
     {QV_CMD_BLANK, 0, 0x1F, 0, {}, busy("Blank Checking ...")},
-    {QV_CMD_BLANK, 1, 0x1F, 0xAB, {"Chip not blanked at 00001F"}, busy("Blank Checking ...")},
-    {QV_CMD_BLANK, 1, 0x123456, 0, {"Chip not blanked at 123456"}, busy("Blank Checking ...")},
+    {QV_CMD_BLANK, 1, 0x1F, 0xAB,
+     {"Chip not blanked at 00001F\r\nat 00001F the chip holds AB where a blank chip holds FF: erase it first, or use "
+      "a blank chip"},
+     busy("Blank Checking ...")},
+    {QV_CMD_BLANK, 1, 0x123456, 0,
+     {"Chip not blanked at 123456\r\nat 123456 the chip holds 00 where a blank chip holds FF: erase it first, or use "
+      "a blank chip"},
+     busy("Blank Checking ...")},
     {QV_CMD_ERASE, 0, 0, 0, {}, busy("Erasing ...")},
-    {QV_CMD_ERASE, 0x10D, 0x1234, 0, {"Erase error: 10D\r\nNot erased at 001234"}, busy("Erasing ...")},
-    {QV_CMD_ERASE, 0x10D, 0xFFFFFFFF, 0, {"Erase error: 10D"}, busy("Erasing ...")},
+    {QV_CMD_ERASE, 0x10D, 0x1234, 0, {"Erase error: 10D\r\nNot erased at 001234\r\nerror 10D: the chip did not come out blank; it may be worn or protected; try another chip"}, busy("Erasing ...")},
+    {QV_CMD_ERASE, 0x10D, 0xFFFFFFFF, 0, {"Erase error: 10D\r\nerror 10D: the chip did not come out blank; it may be worn or protected; try another chip"}, busy("Erasing ...")},
     {QV_CMD_READ_ID, 0, 0, 0x1E8C, {"ID: 00001E8C"}, kNoStatus},
     {QV_CMD_READ_ID, 0x103, 0, 0, {"ID: 00000000"}, kNoStatus},
     {QV_CMD_TEST, 0, 0, 0, {}, busy("Testing ...")},
@@ -84,7 +111,8 @@ TEST_P(ResultReports, ShowTheTabledTextsWithAnOkButton) {
     outcome(c.code, c.result, c.adr, c.value);
     bed.boxes.clear();
     EXPECT_EQ(runDeviceCommand(*bed.host, c.code, bed.status), c.result);
-    EXPECT_EQ(commandsSent(), std::vector<int>{c.code});
+    const std::vector<int> sent = c.code == QV_CMD_WRITE ? std::vector<int>{QV_CMD_READ, c.code} : std::vector<int>{c.code};
+    EXPECT_EQ(commandsSent(), sent);
     EXPECT_EQ(bed.messages(), c.messages);
     for (const auto& shown : bed.boxes.shown()) EXPECT_EQ(shown.flags, unsigned(QV_MB_OK)) << shown.text;
     EXPECT_EQ(bed.status.texts, c.status);
@@ -166,7 +194,8 @@ TEST_F(DeviceCommands, ShowResultClosesAWindowTheModuleLeftOpenButMessagesDoNot)
     runDeviceCommand(*bed.host, QV_CMD_READ, bed.status);     // ShowResult
     runDeviceCommand(*bed.host, QV_CMD_COMPARE, bed.status);  // "%i Errors" is a message
     runDeviceCommand(*bed.host, QV_CMD_READ_ID, bed.status);  // so is "ID: %08X"
-    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Read error: 105", "4 Errors", "ID: 00000001"}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Read error: 105\r\nerror 105: a byte did not program", "4 Errors",
+                                                       "ID: 00000001"}));
     EXPECT_EQ(boxes.progressOpenAtShow, (std::vector<bool>{false, true, true}));
 
     // Whatever the report, no window stays open once the command is over.
@@ -175,7 +204,7 @@ TEST_F(DeviceCommands, ShowResultClosesAWindowTheModuleLeftOpenButMessagesDoNot)
     EXPECT_FALSE(bed.progress.isOpen());
 }
 
-TEST_F(DeviceCommands, WriteAsksFirstWhenConfirmationIsOn) {
+TEST_F(DeviceCommands, WriteEraseAndLockAskFirstWhenConfirmationIsOn) {
     const struct {
         std::uint8_t conformation;
         int answer;
@@ -193,25 +222,42 @@ TEST_F(DeviceCommands, WriteAsksFirstWhenConfirmationIsOn) {
         bed.status.texts.clear();
         bed.boxes.answer(c.answer);
         const int callsBefore = bed.module->calls;
-        const int result = runDeviceCommand(*bed.host, QV_CMD_WRITE, bed.status);
-        EXPECT_EQ(bed.module->calls - callsBefore, c.sent ? 1 : 0) << int(c.conformation);
+        ChangeRequest change;
+        change.source = "/data/boot.bin";
+        const int result = runDeviceCommand(*bed.host, QV_CMD_WRITE, bed.status, IdMismatch::Ask, &change);
+        EXPECT_EQ(bed.module->calls - callsBefore, c.sent ? 2 : 0) << int(c.conformation);  // Read, then Write
         EXPECT_EQ(result, c.sent ? 0 : kCommandDeclined);
         if (c.asked) {
             ASSERT_FALSE(bed.boxes.shown().empty());
-            EXPECT_EQ(bed.boxes.shown()[0].text, "Are you sure ?");
-            EXPECT_EQ(bed.boxes.shown()[0].flags, unsigned(QV_MB_OKCANCEL));
+            EXPECT_EQ(bed.boxes.shown()[0].text, "Are you sure ?\r\nWrite /data/boot.bin to the FIX256");
+            EXPECT_EQ(bed.boxes.shown()[0].flags & 0x0F, unsigned(QV_MB_OKCANCEL));
         } else {
             EXPECT_TRUE(bed.boxes.shown().empty());
         }
-        EXPECT_EQ(bed.status.texts, c.sent ? busy("Writing ...") : kNoStatus);
+        EXPECT_EQ(bed.status.texts, c.sent ? kWriting : kNoStatus);
+    }
+    // Erase and Lock name the chip; Cancel sends nothing.
+    bed.host->settings().conformation = 1;
+    for (const auto& [code, question] : {std::pair{QV_CMD_ERASE, "Are you sure ?\r\nErase the FIX256"},
+                                         std::pair{QV_CMD_LOCK, "Are you sure ?\r\nLock the FIX256"}}) {
+        for (int answer : {QV_IDCANCEL, QV_IDOK}) {
+            bed.boxes.clear();
+            bed.boxes.answer(answer);
+            const std::size_t before = bed.module.commands().size();
+            const int result = runDeviceCommand(*bed.host, code, bed.status);
+            EXPECT_EQ(bed.messages(), std::vector<std::string>{question});
+            EXPECT_EQ(result, answer == QV_IDOK ? 0 : kCommandDeclined) << code;
+            EXPECT_EQ(bed.module.commands().size() - before, answer == QV_IDOK ? 1u : 0u) << code;
+        }
     }
 }
 
-TEST_F(DeviceCommands, OnlyWriteAsks) {
+TEST_F(DeviceCommands, OnlyWriteEraseAndLockAsk) {
     bed.host->settings().conformation = 1;
     bed.boxes.clear();
     for (const DeviceCommand& c : kDeviceCommands)
-        if (c.code != QV_CMD_WRITE && c.code != QV_CMD_READ_ID) runDeviceCommand(*bed.host, c.code, bed.status);
+        if (c.code != QV_CMD_WRITE && c.code != QV_CMD_READ_ID && c.code != QV_CMD_ERASE && c.code != QV_CMD_LOCK)
+            runDeviceCommand(*bed.host, c.code, bed.status);
     EXPECT_TRUE(bed.boxes.shown().empty());
 }
 

@@ -26,7 +26,12 @@ protected:
         bed.startHost(fixtureIni("[options]\nconformation=0\n"));
         bed.host->chips().parse("chip=WITHID\nsize=32K\nid=00A40001\nchip=NOID\nsize=32K\n");
     }
-    void choose(const char* name) { bed.host->applyChip(*bed.host->findChip(name)); }
+    // With a byte to program: the fixture's chip reads blank, so a Write
+    // goes on after its read.
+    void choose(const char* name) {
+        bed.host->applyChip(*bed.host->findChip(name));
+        bed.image.setByte(0, 0x00);
+    }
     // Commands sent after load and the chip selections.
     std::vector<int> sentSince(std::size_t before) const {
         const std::vector<int> all = bed.module.commands();
@@ -49,12 +54,12 @@ struct CheckCase {
 
 const CheckCase kCases[] = {
     {"match", "WITHID", QV_CMD_ERASE, kExpected, IdMismatch::Ask, 0, 0, {}, {8, 7}},
-    {"match write", "WITHID", QV_CMD_WRITE, kExpected, IdMismatch::Ask, 0, 0, {}, {8, 5}},
+    {"match write", "WITHID", QV_CMD_WRITE, kExpected, IdMismatch::Ask, 0, 0, {}, {8, 2, 5}},
     {"mismatch declined", "WITHID", QV_CMD_ERASE, kOther, IdMismatch::Ask, QV_IDNO, kCommandWrongChip,
      {kMismatchQuestion}, {8}},
     {"mismatch declined lock", "WITHID", QV_CMD_LOCK, kOther, IdMismatch::Ask, QV_IDNO, kCommandWrongChip,
      {kMismatchQuestion}, {8}},
-    {"mismatch accepted", "WITHID", QV_CMD_WRITE, kOther, IdMismatch::Ask, QV_IDYES, 0, {kMismatchQuestion}, {8, 5}},
+    {"mismatch accepted", "WITHID", QV_CMD_WRITE, kOther, IdMismatch::Ask, QV_IDYES, 0, {kMismatchQuestion}, {8, 2, 5}},
     {"mismatch refused", "WITHID", QV_CMD_ERASE, kOther, IdMismatch::Refuse, 0, kCommandWrongChip, {}, {8}},
     {"mismatch ignored", "WITHID", QV_CMD_ERASE, kOther, IdMismatch::Ignore, 0, 0, {}, {7}},
     {"no id= row", "NOID", QV_CMD_ERASE, kOther, IdMismatch::Ask, 0, 0, {}, {7}},
@@ -157,7 +162,7 @@ TEST_F(IdentifierCheck, AModuleWithoutReadIdWritesWithoutTheCheck) {
     choose("WITHID");
     const std::size_t before = bed.module.commands().size();
     EXPECT_EQ(runDeviceCommand(*bed.host, QV_CMD_WRITE, bed.status), 0);
-    EXPECT_EQ(sentSince(before), std::vector<int>{5});
+    EXPECT_EQ(sentSince(before), (std::vector<int>{2, 5}));
 }
 
 TEST_F(IdentifierCheck, ANewModuleForgetsTheChipAndItsIdentifier) {

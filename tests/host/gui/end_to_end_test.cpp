@@ -67,7 +67,9 @@ TEST(EndToEnd, ReadWriteCompareAndBlankCheckA27C256)
     // Blank check names the first programmed address.
     bed.boxes.clear();
     ASSERT_TRUE(f.runCommand(kIdDeviceBlank));
-    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Chip not blanked at 000100"});
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Chip not blanked at 000100\r\nat 000100 the chip holds 07 where "
+                                                       "a blank chip holds FF: erase it under a UV lamp, or use a blank "
+                                                       "chip"});
     EXPECT_FALSE(f.progress().isOpen());
     EXPECT_TRUE(f.isEnabled());
 }

@@ -104,6 +104,8 @@ TEST_P(DeviceResults, AreReportedAsTheTableSays)
     bed.module->adr[c.code] = c.adr;
     bed.module->value[c.code] = c.value;
     gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+    // A byte to program: the fixture's chip reads blank, so Write's check lets it go on.
+    bed.editor().SetByte(0, 0x00);
     f.setStatus("before");
 
     ASSERT_TRUE(f.runCommand(c.commandId)) << c.what;
@@ -114,19 +116,27 @@ TEST_P(DeviceResults, AreReportedAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceResults, ::testing::Values(
     ResultCase{"read ok", kIdDeviceRead, 2, 0, 0, 0, {}, "Read done: 32768 bytes in 0.0 s"},
-    ResultCase{"read error", kIdDeviceRead, 2, 0x102, 0, 0, {"Read error: 102"}, "Read failed: error 102"},
-    ResultCase{"write ok", kIdDeviceWrite, 5, 0, 0, 0, {}, "Write done: 32768 bytes in 0.0 s"},
-    ResultCase{"write error", kIdDeviceWrite, 5, 0x105, 0x1234, 0x5A, {"Error Write 105\r\nAddress:00001234 byte:5A"},
+    ResultCase{"read error", kIdDeviceRead, 2, 0x102, 0, 0,
+               {"Read error: 102\r\nerror 102: no chip is chosen; choose the chip in the chip list"},
+               "Read failed: error 102"},
+    ResultCase{"write ok", kIdDeviceWrite, 5, 0, 0, 0, {}, "Write done: 32768 bytes in 0.0 s, 32,767 of them held already"},
+    ResultCase{"write error", kIdDeviceWrite, 5, 0x105, 0x1234, 0x5A,
+               {"Error Write 105\r\nAddress:00001234 byte:5A\r\nat 00001234 the chip holds 5A where FF is expected: a "
+                "bit cannot be programmed from 0 to 1: the chip is not blank, or it is worn; erase it first, or use a "
+                "blank chip"},
                "Write failed: error 105 at 00001234"},
     ResultCase{"compare ok", kIdDeviceCompare, 3, 0, 0, 0, {}, "Compare done: 32768 bytes in 0.0 s"},
     ResultCase{"compare: value only", kIdDeviceCompare, 3, 0, 0, 3, {"3 Errors"}, "Compare failed: 3 differences"},
     ResultCase{"compare: result only", kIdDeviceCompare, 3, 5, 0, 0, {"Compare error: 5"}, "Compare failed: error 5"},
-    ResultCase{"not blank", kIdDeviceBlank, 4, 1, 0x7FF0, 0, {"Chip not blanked at 007FF0"},
+    ResultCase{"not blank", kIdDeviceBlank, 4, 1, 0x7FF0, 0x3C,
+               {"Chip not blanked at 007FF0\r\nat 007FF0 the chip holds 3C where a blank chip holds FF: erase it first, "
+                "or use a blank chip"},
                "Blank check failed: not blank at 007FF0"},
     ResultCase{"erase ok", kIdDeviceErase, 7, 0, 0, 0, {}, "Erase done: 32768 bytes in 0.0 s"},
-    ResultCase{"erase error", kIdDeviceErase, 7, 0x10D, 0xFFFFFFFF, 0, {"Erase error: 10D"}, "Erase failed: error 10D"},
-    ResultCase{"erase error at", kIdDeviceErase, 7, 0x10D, 0x1234, 0, {"Erase error: 10D\r\nNot erased at 001234"},
-               "Erase failed: error 10D at 001234"},
+    ResultCase{"erase error", kIdDeviceErase, 7, 0x10D, 0xFFFFFFFF, 0,
+               {"Erase error: 10D\r\nerror 10D: the chip did not come out blank; it may be worn or protected; try another chip"}, "Erase failed: error 10D"},
+    ResultCase{"erase error at", kIdDeviceErase, 7, 0x10D, 0x1234, 0,
+               {"Erase error: 10D\r\nNot erased at 001234\r\nerror 10D: the chip did not come out blank; it may be worn or protected; try another chip"}, "Erase failed: error 10D at 001234"},
     ResultCase{"read id", kIdDeviceReadId, 8, 0, 0, 0x1F51, {"ID: 00001F51"}, "Read ID: 00001F51"},
     ResultCase{"read id even on failure", kIdDeviceReadId, 8, 0x103, 0, 0xC2A5, {"ID: 0000C2A5"},
                "Read ID failed: error 103"},
@@ -151,6 +161,7 @@ TEST(MainFrame, TheStatusBarSaysHowACommandEnded)
     s.script[3] = {kCallProgress, 0, QV_PROGRESS_END, nullptr, 0, nullptr};
     s.scriptLength = 4;
     gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+    bed.editor().SetByte(0, 0x00);  // a byte to program after the check
 
     QCoreApplication::postEvent(&f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
@@ -161,7 +172,7 @@ TEST(MainFrame, TheStatusBarSaysHowACommandEnded)
     // The same command again, not cancelled: done, with its bytes and time.
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     EXPECT_EQ(s.script[1].result, 0);
-    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write done: 32768 bytes in 1.5 s"));
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write done: 32768 bytes in 1.5 s, 32,767 of them held already"));
 }
 
 TEST(MainFrame, WriteAsksFirstWhenConfirmationIsOn)
@@ -170,9 +181,10 @@ TEST(MainFrame, WriteAsksFirstWhenConfirmationIsOn)
         FrameBed bed;
         supportAll(bed);
         gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=1\n"));
+        bed.editor().SetByte(0, 0x00);
         bed.boxes.answer(QV_IDCANCEL);
         f.runCommand(kIdDeviceWrite);
-        EXPECT_EQ(bed.messages(), std::vector<std::string>{"Are you sure ?"});
+        EXPECT_EQ(bed.messages(), std::vector<std::string>{"Are you sure ?\r\nWrite the image to the FIX256"});
         EXPECT_EQ(bed.boxes.shown().at(0).flags & 0x0F, unsigned(QV_MB_OKCANCEL));
         EXPECT_NE(bed.module.commands().back(), QV_CMD_WRITE);
 
@@ -184,6 +196,7 @@ TEST(MainFrame, WriteAsksFirstWhenConfirmationIsOn)
         FrameBed bed;
         supportAll(bed);
         gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+        bed.editor().SetByte(0, 0x00);
         f.runCommand(kIdDeviceWrite);
         EXPECT_TRUE(bed.messages().empty());
         EXPECT_EQ(bed.module.commands().back(), QV_CMD_WRITE);

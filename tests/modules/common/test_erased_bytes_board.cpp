@@ -120,14 +120,31 @@ TEST_P(ErasedBytesOnBoard, ErasedImageByteOverAProgrammedChipByteFailsThere) {
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
     EXPECT_EQ(rig.cb().adr, at);
     EXPECT_EQ(rig.cb().value, firmware[at]);
-    char text[64];
-    std::snprintf(text, sizeof text, "Error Write 105\r\nAddress:%08X byte:%2X", unsigned(at), unsigned(firmware[at]));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{text});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{writeFailedReport(rig, at, firmware[at])});
     EXPECT_TRUE(boardAtRest(rig));
 
     rig.image().resetImage(size, 0x00);
     ASSERT_EQ(rig.run(QV_CMD_READ), 0);
     EXPECT_EQ(rig.image().bytes()[at], firmware[at]) << "the chip byte is left as it was";
+}
+
+// A blank check that fails gives the address and the byte it found there,
+// so that the host can name both.
+TEST_P(ErasedBytesOnBoard, ABlankCheckNamesTheByteItFound) {
+    const ModulePart& p = GetParam();
+    ModuleRig rig(moduleSetup(p.module, p.part));
+    ASSERT_TRUE(rig.selectChip(p.part));
+    const std::uint32_t size = rig.cb().size;
+    std::vector<std::uint8_t> image(size, 0xFF);
+    image[size / 3] = 0x5C;
+    image[size / 2] = 0x00;
+    rig.image().setData(image);
+    ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
+    rig.cb().value = 0;
+    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
+    EXPECT_EQ(rig.cb().adr, size / 3);
+    EXPECT_EQ(rig.cb().value, 0x5Cu);
+    EXPECT_TRUE(boardAtRest(rig));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgrammingModule, ErasedBytesOnBoard, ::testing::ValuesIn(kParts),

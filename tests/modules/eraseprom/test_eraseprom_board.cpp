@@ -86,7 +86,7 @@ TEST(ErasepromBoard, APartThatNeverErasesGivesOneAfterTwentyAttempts) {
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_NOT_BLANK);
     EXPECT_EQ(eraseAttempts(rig.progress()), 20u);
     EXPECT_GE(rig.clock().now() - before, 20u * 100'000'000u); // twenty 100 ms pulses
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 1"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{quorvel::testing::hostReport("Erase error: 1", QV_NOT_BLANK)});
     EXPECT_TRUE(boardAtRest(rig));
 }
 

@@ -168,7 +168,7 @@ TEST(FlashvppBoard, PartThatNeverErasesFailsWith10DAndOneMessage) {
     ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
     rig.progress().clear();
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Erase error: 10D", QV_ERASE_FAILED)});
     // Passes 1 to 999 step the bar; the 1000th equals the total and closes the window.
     EXPECT_EQ(erasePassSteps(rig.progress(), 131072), passesUpTo(kPassLimit - 1));
     EXPECT_FALSE(rig.progress().isOpen());
@@ -228,7 +228,7 @@ TEST(FlashvppBoard, DNnumZeroGivesOneProgramOperation) {
     EXPECT_EQ(rig.cb().adr, 0x10u);
     EXPECT_EQ(rig.cb().value, 0xFFu);
     EXPECT_EQ(tap.count(0x0D40), 1u) << "one program set-up, for the failing byte: the 0xFF bytes are only read";
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Error Write 105\r\nAddress:00000010 byte:FF"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{writeFailedReport(rig, 0x10, 0xFF)});
 
     // With one retry: 0x10 has had its first operation already, 0x20 takes two.
     setOption(rig, "Nnum", 1);
@@ -281,7 +281,7 @@ TEST(FlashvppBoard, NoChipSelectedTouchesNothing) {
         EXPECT_EQ(rig.run(code), QV_NO_CHIP) << code;
     EXPECT_TRUE(tap.words().empty());
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_NO_CHIP);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 102"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Erase error: 102", QV_NO_CHIP)});
 }
 
 TEST(FlashvppBoard, EmptySocketWithInsertionTestFailsEveryChipCommandWithOneMessage) {

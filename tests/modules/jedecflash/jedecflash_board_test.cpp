@@ -106,7 +106,7 @@ TEST(JedecflashBoard, ByteThatNeverShowsBit7ExhaustsDMaxWT) {
     const auto lastWrite = std::find(words.rbegin(), words.rend(), 0x0D12);
     ASSERT_NE(lastWrite, words.rend());
     EXPECT_EQ(std::count(words.rbegin(), lastWrite, 0x0E00), 50 + 1);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Error Write 105\r\nAddress:00000100 byte:92"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{writeFailedReport(rig, 0x100, 0x92)});
     EXPECT_TRUE(boardAtRest(rig));
 }
 
@@ -176,7 +176,7 @@ TEST(JedecflashBoard, NoChipSelectedTouchesNothing) {
         EXPECT_EQ(rig.run(code), QV_NO_CHIP) << code;
     EXPECT_TRUE(tap.words().empty());
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ), QV_NO_CHIP);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Read error: 102"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Read error: 102", QV_NO_CHIP)});
 }
 
 TEST(JedecflashBoard, EraseWindowStaysOpenBelowItsTotalAndACancelEndsTheWait) {
@@ -229,7 +229,7 @@ TEST(JedecflashBoard, EraseThatNeverShowsCompletionIsAnEraseError) {
         rig.boxes().clear();
         setOption(rig, "ErTime", polls);
         EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED) << polls;
-        EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 01FFFF"});
+        EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Erase error: 10D\r\nNot erased at 01FFFF", QV_ERASE_FAILED)});
         EXPECT_TRUE(boardAtRest(rig));
     }
 }
@@ -252,7 +252,7 @@ TEST(JedecflashBoard, AnAm29F010BThatNeverErasesFailsWith10DAfterItsPolls) {
     // The AMD group allows 64,000,000 polls; a shorter limit keeps the test quick.
     setOption(rig, "ErTime", 2000000);
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 01FFFF"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Erase error: 10D\r\nNot erased at 01FFFF", QV_ERASE_FAILED)});
     EXPECT_TRUE(boardAtRest(rig));
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 1) << "the chip is as it was";
 }

@@ -153,7 +153,7 @@ TEST(McuprogBoard, AnImageBeyondTheAt89c55ArrayFailsAt5000) {
     rig.image().setData(bytes);
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
     EXPECT_EQ(rig.cb().adr, 0x5000u);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Error Write 105\r\nAddress:00005000 byte:FF"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{writeFailedReport(rig, 0x5000, 0xFF)});
 }
 
 // The write options against chips that misbehave in known ways.
@@ -227,7 +227,7 @@ TEST(McuprogBoard, EraseThatLeavesBytesReports0x10D) {
     ASSERT_EQ(rig.run(QV_CMD_WRITE), 0);
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), QV_ERASE_FAILED);
     EXPECT_EQ(rig.cb().adr, 0x321u);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 000321"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Erase error: 10D\r\nNot erased at 000321", QV_ERASE_FAILED)});
 }
 
 TEST(McuprogBoard, EraseWithAShortPulseDoesNotErase) {
@@ -357,7 +357,7 @@ TEST_F(McuprogOwnList, NoRowMeans0x102AndNoBoardAccess) {
         EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), QV_NO_CHIP);
         EXPECT_EQ(rig.messages(), std::vector<std::string>{"ID: 00000000"});
         EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ), QV_NO_CHIP);
-        EXPECT_EQ(rig.messages().back(), "Read error: 102");
+        EXPECT_EQ(rig.messages().back(), hostReport("Read error: 102", QV_NO_CHIP));
         EXPECT_EQ(port->accesses, before);
     }
     platform::releasePortBackend();

@@ -104,13 +104,14 @@ TEST(UvepromBoard, AByteThatNeverProgramsGives105WithAddressAndValue) {
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
     EXPECT_EQ(rig.cb().adr, 0x40u);
     EXPECT_EQ(rig.cb().value, 0x0Fu);
+    const std::string stuck = writeFailedReport(rig, 0x40, 0x0F);
     rig.image().setByte(0x40, 0x0F);
     rig.image().setByte(0x1234, 0x00);
     EXPECT_EQ(rig.runDeviceCommand(QV_CMD_WRITE), QV_PROGRAM_FAILED);
     EXPECT_EQ(rig.cb().adr, 0x1234u);
     EXPECT_EQ(rig.cb().value, 0xFFu); // 25 pulses, the byte needs 30
-    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Error Write 105\r\nAddress:00000040 byte: F",
-                                                        "Error Write 105\r\nAddress:00001234 byte:FF"}));
+    EXPECT_EQ(rig.messages(), (std::vector<std::string>{stuck, writeFailedReport(rig, 0x1234, 0xFF)}));
+    EXPECT_EQ(stuck.rfind("Error Write 105\r\nAddress:00000040 byte: F\r\n", 0), 0u) << stuck;
     EXPECT_TRUE(boardAtRest(rig));
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "quorvel/host/services.h"
+#include "quorvel/host/write_check.h"
 
 namespace quorvel::host {
 
@@ -18,7 +19,10 @@ class Host;
 struct ChipEntry;
 class ChipList;
 
-// How the host reports a command's result.
+// How the host reports a command's result. Each failure box keeps the first
+// line(s) below and gains one that says what the result means and what to
+// do (result_meanings.h): the address, the chip's and the expected byte for
+// 105, the byte found for a chip that is not blank.
 enum class ResultReport {
     None,          // nothing, whatever the result (Test, Unlock)
     ReadError,     // result != 0: ShowResult "Read error: %X"
@@ -52,6 +56,8 @@ inline constexpr std::array<DeviceCommand, 9> kDeviceCommands{{
 
 inline constexpr std::string_view kReadyText = "Ready";
 inline constexpr std::string_view kConfirmWriteText = "Are you sure ?";
+// The status while Write reads the chip before its first pulse.
+inline constexpr std::string_view kCheckingText = "Checking the chip ...";
 
 // nullptr when the code / id is not a device command.
 const DeviceCommand* deviceCommandByCode(int code);
@@ -88,6 +94,8 @@ inline constexpr int kCommandRefused = INT_MIN;        // disabled or unknown: n
 inline constexpr int kCommandDeclined = INT_MIN + 1;   // "Are you sure ?" answered Cancel
 inline constexpr int kCommandCancelled = INT_MIN + 2;  // the module returned 0 after a step answered a cancel
 inline constexpr int kCommandWrongChip = INT_MIN + 3;  // the identifier check stopped the command
+inline constexpr int kCommandImageDoesNotFit = INT_MIN + 4;  // Write: the chip cannot take the image; nothing written
+inline constexpr int kCommandAlreadyHeld = INT_MIN + 5;      // Write: the chip holds the image already; nothing written
 
 // Write, Erase and Lock first read the identifier (the module's Read ID)
 // when the current chip's row has one, or is a generic row with Vid: a
@@ -115,17 +123,43 @@ std::string unknownIdentifierText(std::uint32_t found, const ChipEntry& chip);
 // 32768 as "32 KB", 1048576 as "1 MB".
 std::string sizeText(std::uint32_t bytes);
 
+// How Write goes on when the check before its first pulse finds bytes the
+// chip cannot take as it is.
+enum class EraseFirst {
+    Ask,  // an erasable part: "Erase ... first, then write?"; else a box says why not
+    Yes,  // an erasable part is erased first (the CLI's --erase); else as No
+    No,   // stop with kCommandImageDoesNotFit and show nothing: the caller says why
+};
+
+// What a command that changes the chip is about, and what its check found.
+struct ChangeRequest {
+    std::string source;  // the image's file, named in the question; empty: the image
+    EraseFirst eraseFirst = EraseFirst::Ask;
+    // false: Write goes to the module at once, without the read before it
+    // (the tests of a module's own per-byte checks, forcewr and checkwr).
+    bool readFirst = true;
+    std::optional<ImageFit> fit;  // out: the last check before the write
+    bool erased = false;          // out: Write erased the chip first
+};
+
+// The question before Write, Erase and Lock: "Are you sure ?" and a line
+// naming the command, the chip and the file.
+std::string changeQuestion(int code, const std::string& chip, const ChangeRequest& request);
+
 // dmain with a device command's code, in the scheduling the settings ask for
 // (realtime); nullopt when nothing was sent. No confirmation, status or report:
 // runDeviceCommand() and Detect add their own.
 std::optional<int> callDeviceModule(Host& host, int code);
 
-// The whole host side of one command: confirmation before Write when
-// conformation is set, status text, the identifier check, dmain, the result
+// The whole host side of one command: confirmation before Write, Erase and
+// Lock when conformation is set, status text, the identifier check, for Write
+// the check of the chip against the image (one Read into a scratch image;
+// see ChangeRequest), dmain, the result
 // report, and the outcome to the sink (commandEnded). Returns dmain's result,
 // or one of the values above; an empty socket found by the identifier check
 // gives 0x104 (QV_NOT_INSERTED) after "No chip answers in the socket: the ID
 // reads %08X (the socket is empty, or it holds another part than %s)".
-int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMismatch = IdMismatch::Ask);
+int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMismatch = IdMismatch::Ask,
+                     ChangeRequest* request = nullptr);
 
 } // namespace quorvel::host

@@ -39,6 +39,10 @@ public:
     bool step(std::uint32_t position) override; // SetPosition, PumpPending(Esc cancels), cancelled
     bool isOpen() const override { return m_open; }
 
+    // The operation the window is for ("Checking the chip", "Writing"), its
+    // caption from the next window on; empty: "Progress".
+    void setOperation(const QString& operation);
+
     // The window's own operations.
     void Create(const QString& title, bool smooth);
     void EnterModal();

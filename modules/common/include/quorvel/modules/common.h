@@ -170,7 +170,8 @@ QvWalkEnd qv_read_into_image(ControlBlock *cb, int cadence, QvReadFn read, void 
 /* Compare: setmark(address, 1) on each byte that differs from the image
  * (marks are never cleared); returns the count. end may be NULL. */
 uint32_t qv_compare_with_image(ControlBlock *cb, int cadence, QvReadFn read, void *ctx, QvWalkEnd *end);
-/* Blank check against 0xFF: 1 with *address = the first other byte, or 0
+/* Blank check against 0xFF: 1 with *address = the first other byte and
+ * cb->value = that byte, or 0
  * (blank, or cancelled: then *end says which). end may be NULL. */
 int qv_find_non_blank(ControlBlock *cb, int cadence, QvReadFn read, void *ctx, uint32_t *address, QvWalkEnd *end);
 
