@@ -30,6 +30,11 @@ int listModules(Session& session) {
 int listChips(Session& session) {
     if (int status = session.loadChipList(); status != kExitOk) return status;
     const host::ChipList& chips = session.host().chips();
+    // The refused lines are told already; a list they emptied is no list.
+    if (chips.chipCount() == 0 && !chips.refused().empty()) {
+        reportError("no chip of " + session.moduleName() + " could be taken from its chip list");
+        return kExitUsage;
+    }
     const std::string find = session.options().find.value_or("");
     unsigned listed = 0;
     std::printf("%-15s %-15s %8s %5s %5s %5s %-8s  %s\n", "chip", "maker", "bytes", "Vcc", "Vpp", "Vid", "id",
