@@ -38,12 +38,11 @@ void endBarLine(void* progress) { static_cast<TerminalProgress*>(progress)->brea
 // For the end-to-end tests only: QUORVEL_CLI_VIRTUAL_CLOCK=1 runs the delays
 // on a virtual clock, so that slow parts (8051 program pulses) cost no wall
 // time. Honoured only for the virtual board: a real chip needs real pulses.
-void useVirtualClockIfAsked(const std::string& iniPath) {
+void useVirtualClockIfAsked(const quorvel::platform::PortSettings& port) {
     static quorvel::platform::VirtualClock virtualClock;
     const char* asked = std::getenv("QUORVEL_CLI_VIRTUAL_CLOCK");
     if (!asked || std::string(asked) != "1") return;
-    const quorvel::platform::ProfileStore ini(iniPath);
-    if (equalNoCase(ini.getString("port", "access"), "sim")) quorvel::platform::setClock(&virtualClock);
+    if (port.virtualBoard()) quorvel::platform::setClock(&virtualClock);
 }
 
 int runCommand(const Options& options, const std::string& folder, const std::string& iniPath,
@@ -52,7 +51,8 @@ int runCommand(const Options& options, const std::string& folder, const std::str
 int run(Options& options) {
     const std::string here = currentFolder();
     for (std::string& file : options.files) file = absolute(file, here);
-    // The program works in the ini's folder: the driver reads [port] there.
+    // The program works in the ini's folder (the virtual board keeps its
+    // chip store relative to it); every part reads the settings of iniPath.
     std::string folder = here;
     std::string iniPath = here + "/quorvel.ini";
     if (!options.ini.empty()) {
@@ -63,9 +63,6 @@ int run(Options& options) {
             reportError("--ini " + options.ini + ": cannot enter " + folder);
             return kExitUsage;
         }
-        if (iniPath.substr(slash + 1) != "quorvel.ini" && options.command != "init" && !options.quiet)
-            reportError("note: the driver reads [port] and [board] from " + folder + "/quorvel.ini, not from " +
-                        options.ini);
     }
 
     const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
@@ -98,13 +95,14 @@ int runCommand(const Options& options, const std::string& folder, const std::str
         return kExitUsage;
     }
     Session session(options, folder, iniPath, progress, messages);
-    if (options.command == "uv-erase") return eraseVirtualUvChip(options, folder);
+    if (options.command == "uv-erase") return eraseVirtualUvChip(session, folder);
     if (options.command == "modules") return listModules(session);
     if (options.command == "chips") return listChips(session);
     if (options.command == "convert") return convertImage(session, haveIni);
 
     installInterruptHandler();
-    useVirtualClockIfAsked(session.host().profile().path());
+    if (int status = session.readSettings(); status != kExitOk) return status;
+    useVirtualClockIfAsked(session.host().settings().port);
     if (int status = session.start(); status != kExitOk) return status;
     const int status = runChipCommand(session, progress);
     if (status == kExitOk) return session.saveIfAsked();

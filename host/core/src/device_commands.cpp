@@ -76,9 +76,7 @@ int checkIdentifier(Host& host, int code, IdMismatch onMismatch) {
     if (identifierOfEmptySocket(found)) {
         // A part that does not answer this row's identification reads the
         // same as an empty socket, so the text names both.
-        ShowResult("No chip answers in the socket: the ID reads %08X (the socket is empty, or it holds another "
-                   "part than %s)",
-                   found, chip->name.c_str());
+        ShowResult("%s", noChipAnswersText(found, *chip).c_str());
         return QV_NOT_INSERTED;
     }
     if (onMismatch == IdMismatch::Refuse) return kCommandWrongChip;
@@ -106,6 +104,11 @@ std::string wrongChipText(std::uint32_t found, const ChipEntry& chip) {
     std::snprintf(text, sizeof text, "Wrong chip: the ID reads %08X, %s has %08X", found, chip.name.c_str(),
                   chip.id.value_or(0));
     return text;
+}
+
+std::string noChipAnswersText(std::uint32_t found, const ChipEntry& chip) {
+    return "No chip answers in the socket: the ID reads " + identifierText(found) +
+           " (the socket is empty, or it holds another part than " + chip.name + ")";
 }
 
 std::optional<int> callDeviceModule(Host& host, int code) {

@@ -100,6 +100,10 @@ bool checksIdentifier(int code);
 bool identifierOfEmptySocket(std::uint32_t id);
 // "Wrong chip: the ID reads 0013001F, Am29F040B has 00A40001"
 std::string wrongChipText(std::uint32_t found, const ChipEntry& chip);
+// No chip answers: "No chip answers in the socket: the ID reads 00FF00FF (the
+// socket is empty, or it holds another part than 27C256)"; told before a
+// command that changes the chip and by Read ID.
+std::string noChipAnswersText(std::uint32_t found, const ChipEntry& chip);
 
 // dmain with a device command's code, in the scheduling the settings ask for
 // (realtime); nullopt when nothing was sent. No confirmation, status or report:
