@@ -1,6 +1,7 @@
 // The settings file the user names is the one every part reads (the driver
 // and the virtual board too), a byte-order mark in it hides nothing, and
-// commands with nothing to talk to say so instead of succeeding.
+// commands with nothing to talk to say so instead of succeeding; algorithm
+// values beyond their bounds, from a chip list or --set, never reach a write.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -86,6 +87,43 @@ TEST(CliNothingThere, NoPortRunsNoBoardTest) {
     EXPECT_EQ(blank.status, 2) << blank.err;
     EXPECT_TRUE(hasLine(blank.err, "quorvel-cli: the board did not pass the driver's test; nothing done")) << blank.err;
     EXPECT_EQ(blank.err.find("Walking one"), std::string::npos) << blank.err;
+}
+
+// Tpw=4294967295 with Nnum=99999999999 once made a byte that does not take
+// (a stuck bit) pulse for ever. The list tells both values when it loads,
+// the module's defaults run, and the write fails at that byte.
+TEST(CliAlgorithmBounds, ValuesThatHungAWriteAreToldAndTheWriteEnds) {
+    CliFolder cli("27C256", true);
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    std::string ini = cli.folder().read("quorvel.ini");
+    const std::size_t at = ini.find("moduledir=") + 10;
+    const std::string staged = ini.substr(at, ini.find('\n', at) - at);
+    ini.replace(at, staged.size(), cli.path("modules"));
+    cli.folder().write("quorvel.ini", ini + "stuck=10:01\n");
+    cli.folder().link("modules/uveprom.so", staged + "/uveprom.so");
+    cli.folder().write("modules/UVEPROM.cfg", "chip=27C256\nsize=32K\nvpp=130\nid=008C001E\nalguse=1\n"
+                                              "algdef=Endless\nVccp=60\nVccv=50\nTpw=4294967295\nNnum=99999999999\n");
+    cli.folder().write("z.bin", std::string(32768, '\0'));
+    const CliResult r = cli.run({"--yes", "write", "z.bin"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string file = cli.path("modules/UVEPROM.cfg");
+    EXPECT_NE(r.err.find(file + ": 2 lines were skipped:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 9, algdef Endless: Tpw=4294967295 is more than 50000"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 10, algdef Endless: Nnum=99999999999 is more than 25"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error Write 105"), std::string::npos) << r.err;
+}
+
+// --set keeps to the same bounds as the chip lists.
+TEST(CliAlgorithmBounds, SetKeepsToTheBounds) {
+    CliFolder cli("27C256", true);
+    ASSERT_EQ(cli.init().status, 0) << cli.init().err;
+    const CliResult over = cli.run({"--set", "Nnum=26", "id"});
+    EXPECT_EQ(over.status, 2) << over.err;
+    EXPECT_TRUE(hasLine(over.err, "quorvel-cli: --set Nnum=26: Nnum is from 0 to 25 (25 pulses, the most a "
+                                  "datasheet's flowchart gives)"))
+        << over.err;
+    EXPECT_EQ(cli.run({"--set", "Nnum=25", "id"}).status, 0);
+    EXPECT_EQ(cli.run({"--set", "Tpw=-1", "id"}).status, 2);
 }
 
 } // namespace
