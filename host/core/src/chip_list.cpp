@@ -108,8 +108,10 @@ public:
                 endSection(at);
                 beginAlgDef(value);
             } else if (startsLikeSection(key)) {
-                brokenSection(at, keyValue(key, value) + ": no row starts here (\"" +
-                                      shownText(key.substr(0, key.find_first_of(" \t"))) + "=\" does)");
+                const bool blank = key.back() == ' ' || key.back() == '\t';
+                brokenSection(at, "\"" + std::string(key.substr(0, 24)) + "=" + shownText(value) + "\"" +
+                                      (blank ? " has a blank before its \"=\"" : " names no row") +
+                                      ": no row starts here");
             } else if (m_section == Section::Chip) {
                 applyChipKey(at, key, value);
             } else if (m_section == Section::AlgDef) {
@@ -254,10 +256,11 @@ private:
 
     void endChip(std::size_t end) {
         end = lineStart(end);
-        for (NulByte& nul : m_nuls) {
-            if (nul.pos < m_chipStart || nul.pos >= end) continue;
-            nul.told = true;
-            problem("line " + std::to_string(nul.line) + " holds a NUL byte");
+        // Rows come in text order: the NULs before this one are passed for good.
+        while (m_nextNul < m_nuls.size() && m_nuls[m_nextNul].pos < m_chipStart) ++m_nextNul;
+        for (; m_nextNul < m_nuls.size() && m_nuls[m_nextNul].pos < end; ++m_nextNul) {
+            m_nuls[m_nextNul].told = true;
+            problem("line " + std::to_string(m_nuls[m_nextNul].line) + " holds a NUL byte");
         }
         std::string lower = m_chips.back().name;
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -429,6 +432,7 @@ private:
     std::string_view m_module;
     CfgTokenizer m_tokens;
     std::vector<NulByte>& m_nuls;
+    std::size_t m_nextNul = 0; // the first NUL no row has looked at
     std::vector<ChipEntry>& m_chips;
     std::vector<AlgDef>& m_algDefs;
     std::vector<RefusedChip>& m_refused;

@@ -49,15 +49,18 @@ const Case kCases[] = {
      "next row are skipped",
      {"FIRST", "LAST"}},
     {"a blank before the = of chip", "chip =M27C256B\nvpp=125",
-     ": 1 line was skipped:\r\nline 3: chip=M27C256B: no row starts here (\"chip=\" does); the lines up to the next "
-     "row are skipped",
+     ": 1 line was skipped:\r\nline 3: \"chip =M27C256B\" has a blank before its \"=\": no row starts here; the lines "
+     "up to the next row are skipped",
      {"FIRST", "LAST"}},
     {"an = without a key", "chip=MID\nsize=4K\n=5",
      ": 1 chip was left out:\r\nline 3, chip MID: \"=5\" on line 5 has no key before its \"=\"", {"FIRST", "LAST"}},
+    {"a key that only looks like a row start", "chip name=M27C256B\nvpp=125",
+     ": 1 line was skipped:\r\nline 3: \"chip name=M27C256B\" names no row: no row starts here; the lines up to the "
+     "next row are skipped",
+     {"FIRST", "LAST"}},
     {"an unknown key is skipped, its row loads", "chip=MID\nsize=4K\nspeed=70ns",
      ": 1 line was skipped:\r\nline 5, chip MID: speed=70ns is not a chip list key (skipped)",
      {"FIRST", "MID", "LAST"}},
-    {"an unknown key before the first row", "", "", {}}, // see UnknownKeyAtTheTop
     {"an identifier of other than eight hex digits", "chip=MID\nsize=4K\nid=zz",
      ": 1 chip was left out:\r\nline 3, chip MID: id=zz is not eight hex digits", {"FIRST", "LAST"}},
     {"a name already taken: the first row stays", "chip=first\nsize=8K",
@@ -91,7 +94,6 @@ struct ChipListRefusal : ::testing::Test {
 
 TEST_F(ChipListRefusal, EachBrokenLineIsToldAndTheRestLoads) {
     for (const Case& c : kCases) {
-        if (c.told.empty()) continue;
         SCOPED_TRACE(c.what);
         boxes = {};
         const std::string path = load(listAround(c.lines));
