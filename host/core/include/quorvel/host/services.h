@@ -73,8 +73,9 @@ void forgetProgressCancel();
 // early on a cancel pending at an open progress window (looked at before it
 // and every kDelaySliceUs), which counts as the command's cancel: the
 // module's next step or failure then ends the command within moments.
-// Shorter waits, the bus timing of one cycle, always run whole.
-inline constexpr std::uint32_t kDelayWholeUs = 1000;
+// Shorter waits always run whole: the bus timing of a cycle, the settling of
+// the supplies (10 ms) and every ordinary program pulse.
+inline constexpr std::uint32_t kDelayWholeUs = 10000;
 inline constexpr std::uint32_t kDelaySliceUs = 10000;
 void serviceDelay(std::uint32_t microseconds);
 int serviceGetByte(std::uint32_t address);
