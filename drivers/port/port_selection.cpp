@@ -15,19 +15,14 @@
 namespace quorvel::drivers {
 namespace {
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string currentDirectory() {
     char buffer[4096];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
 }
 
-std::shared_ptr<platform::PortBackend> openSimPort(const std::string& cwd) {
+std::shared_ptr<platform::PortBackend> openSimPort(const std::string& iniPath, const std::string& cwd) {
     sim::VirtualBoard& board = sim::board();
-    board.configureFromIni(cwd + "/quorvel.ini", cwd); // unless a test configured it
+    board.configureFromIni(iniPath, cwd); // unless a test configured it
     // The board is process-wide; the driver only borrows it.
     return std::shared_ptr<platform::PortBackend>(std::shared_ptr<void>(), &board);
 }
@@ -38,29 +33,25 @@ UnreachablePort::UnreachablePort(const std::string& reason) {
     platform::tellUser(reason);
 }
 
-PortSettings readPortSettings(const std::string& iniPath) {
-    const platform::ProfileStore ini(iniPath);
-    PortSettings settings;
-    settings.access = lowerCase(ini.getString("port", "access", "ppdev"));
-    if (settings.access.empty()) settings.access = "ppdev";
-    settings.device = ini.getString("port", "device");
-    return settings;
-}
-
 std::shared_ptr<platform::PortBackend> openPort(const PortSettings& settings, const std::string& cwd) {
-    if (settings.access == "sim") return openSimPort(cwd);
-    if (settings.access == "ppdev") return std::make_shared<PpdevPort>(settings.device);
-    if (settings.access == "direct") return openDirectPort();
-    return std::make_shared<UnreachablePort>("[port] access=" + settings.access +
-                                             " in quorvel.ini is not known; use ppdev, direct or sim");
+    const std::string access = settings.accessUsed();
+    if (access == "sim") return openSimPort(settings.iniPath, cwd);
+    if (access == "ppdev") return std::make_shared<PpdevPort>(settings.device);
+    if (access == "direct") return openDirectPort();
+    return std::make_shared<UnreachablePort>("[port] access=" + settings.access + " in " + settings.iniPath +
+                                             " is not known; use ppdev, direct or sim");
 }
 
 void PortConnection::connect() {
     if (platform::portBackendInstalled()) {
         m_owner = platform::portBackend();
     } else {
+        // The settings the host read; a driver loaded without a host reads
+        // the settings file of the current folder.
         const std::string cwd = currentDirectory();
-        m_owner = openPort(readPortSettings(cwd + "/quorvel.ini"), cwd);
+        const std::optional<PortSettings> handed = platform::handedPortSettings();
+        m_owner = openPort(handed ? *handed : platform::readPortSettings(platform::ProfileStore(cwd + "/quorvel.ini")),
+                           cwd);
     }
     m_backend = m_owner.get();
 }

@@ -5,19 +5,16 @@
 #include <string>
 
 #include "quorvel/platform/port_access.h"
+#include "quorvel/platform/port_settings.h"
 
 namespace quorvel::drivers {
 
-struct PortSettings {
-    std::string access = "ppdev"; // ppdev, direct or sim
-    std::string device;           // overrides the ppdev device
-};
-
-PortSettings readPortSettings(const std::string& iniPath);
+using platform::PortSettings;
 
 // The back end the settings ask for. One that cannot be opened reads 0xFF
-// everywhere and has said why on stderr. cwd is where quorvel.ini lies (the
-// virtual board reads its section "board" from there).
+// everywhere and has said why on stderr. The virtual board reads its section
+// "board" from settings.iniPath; cwd is the folder its chip store is kept
+// relative to.
 std::shared_ptr<platform::PortBackend> openPort(const PortSettings& settings, const std::string& cwd);
 
 // A port that is not there: 0xFF from every register, writes go nowhere.

@@ -112,6 +112,8 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 enum class ReadResult { Read, Missing, Unreadable };
 
 ReadResult readAll(const std::string& path, std::string& out) {
@@ -202,7 +204,13 @@ ProfileStore::Lines ProfileStore::load() const {
     const ReadResult read = readAll(m_path, content);
     lines.complete = read != ReadResult::Unreadable;
     if (read != ReadResult::Read) return lines;
+    // An editor's byte-order mark is no part of the first line: left there,
+    // it would hide the first section.
     std::size_t start = 0;
+    if (content.starts_with(kUtf8Bom)) {
+        lines.bom = true;
+        start = kUtf8Bom.size();
+    }
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
         const bool last = end == std::string::npos;
@@ -227,7 +235,7 @@ bool ProfileStore::store(const Lines& lines) const {
         m_error = ::stat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "it is a folder" : "the file could not be read";
         return false;
     }
-    std::string content;
+    std::string content(lines.bom ? kUtf8Bom : std::string_view());
     const char* eol = lines.crlf ? "\r\n" : "\n";
     for (const std::string& line : lines.text) content.append(line).append(eol);
 

@@ -56,6 +56,29 @@ TEST_F(ChipsAndDetect, ChipsListsMakerAndIdentifier) {
     EXPECT_EQ(lineCount(r.out), 7u);
 }
 
+// The lines the list cannot take are told on stderr with the file and line;
+// the rest is listed and chips succeeds. A list with no row left fails.
+TEST_F(ChipsAndDetect, ChipsTellsTheLinesOfTheListItCannotTake) {
+    start("28F010");
+    const std::string extra = "chip=Broken\nsize 32K\nchip=28f010\nsize=128K\nchip=Fast\nsize=32K\nalguse=7\n";
+    cli->folder().write("modules/FLASHVPP.cfg", "quorvel=1\n" + std::string(kDetectChipList) + extra);
+    const CliResult r = cli->run({"chips", "-m", "flashvpp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lineCount(r.out), 7u) << r.out;
+    const std::string file = cli->path("modules/FLASHVPP.cfg");
+    for (const std::string& told : std::vector<std::string>{file + ": 3 chips were left out, 1 line was skipped:",
+                                   "line 1: quorvel=1 is not a chip list key",
+                                   "line 34, chip Broken: \"size 32K\" on line 35 has no \"=\"",
+                                   "line 36, chip 28f010: the name is taken by the row on line 12",
+                                   "line 38, chip Fast: alguse=7 names algorithm 7, the list has 1 algdef"})
+        EXPECT_NE(r.err.find(told), std::string::npos) << told << "\n" << r.err;
+
+    cli->folder().write("modules/FLASHVPP.cfg", "chip=A\nsize=-1\nchip=B\nid=zz\n");
+    const CliResult empty = cli->run({"chips", "-m", "flashvpp"});
+    EXPECT_EQ(empty.status, 2) << empty.err;
+    EXPECT_NE(empty.err.find("no chip of FLASHVPP could be taken from its chip list"), std::string::npos) << empty.err;
+}
+
 TEST_F(ChipsAndDetect, ChipsFindListsTheNamesThatContainTheText) {
     start("28F010");
     struct Case {

@@ -77,7 +77,8 @@ TEST(CliExitStatus, WithoutAnIniOrTerminalNothingHappensWithoutConsent) {
     EXPECT_EQ(cli.run({"verify", "zero.bin"}).status, 0);
 }
 
-TEST(CliExitStatus, ABoardThatFailsTheDriverTestRunsNothingButTheBoardTest) {
+// With no board on the port not even the board test runs: it says so, exit 2.
+TEST(CliExitStatus, ABoardThatDoesNotAnswerRunsNothing) {
     CliFolder cli("M27C256B", true);
     ASSERT_EQ(cli.init().status, 0);
     cli.folder().write("quorvel.ini", cli.folder().read("quorvel.ini") + "attached=0\n");  // no board on the port
@@ -89,8 +90,12 @@ TEST(CliExitStatus, ABoardThatFailsTheDriverTestRunsNothingButTheBoardTest) {
         EXPECT_EQ(r.err.find("Blank Checking"), std::string::npos) << r.err;
     }
     const CliResult test = cli.run({"-m", "TEST", "-c", "Walking one", "test"});
-    EXPECT_EQ(test.status, 0) << test.err;
-    EXPECT_NE(test.err.find("Testing ..."), std::string::npos) << test.err;
+    EXPECT_EQ(test.status, 2) << test.err;
+    EXPECT_NE(test.err.find("quorvel-cli: the board test did not run: Board: no answer at all (error FF"),
+              std::string::npos)
+        << test.err;
+    EXPECT_EQ(test.err.find("Testing ..."), std::string::npos) << test.err;
+    EXPECT_EQ(test.err.find("exercises the board"), std::string::npos) << test.err;
 }
 
 TEST(CliExitStatus, TheIniIsWrittenOnlyWithSave) {

@@ -188,12 +188,14 @@ TEST(CliHints, EveryHintIsACommandThatWorks) {
         {"usage", [](const TempFolder&) {}, {"frobnicate"}, 1},
         {"no ini", [](const TempFolder&) {}, {"id"}, 2, true},
         {"no modules", [](const TempFolder& f) { f.write("quorvel.ini", "[main]\n"); }, {"id"}, 1},
-        {"board fails its test",
+        // Nothing answers on the port: the board test has nothing to exercise
+        // either, so it is not suggested.
+        {"no board on the port",
          [](const TempFolder& f) {
              virtualBoard(f, "27C256");
              f.write("quorvel.ini", f.read("quorvel.ini") + "attached=0\n");
          },
-         {"blank"}, 1},
+         {"blank"}, 0},
         {"unknown chip", [](const TempFolder& f) { virtualBoard(f, "27C256"); }, {"-c", "27C999", "id"}, 1},
         {"no chip chosen",
          [](const TempFolder& f) {

@@ -35,7 +35,7 @@ protected:
         ControlBlock cb{};
         host::DriverBinding binding;
         ::testing::internal::CaptureStderr();
-        EXPECT_TRUE(binding.bind(stageDir() + "/drivers/" + GetParam() + ".so", profile, cb));
+        EXPECT_TRUE(binding.bind(stageDir() + "/drivers/" + GetParam() + ".so", profile, cb).has_value());
         ::testing::internal::GetCapturedStderr();
         EXPECT_NE(cb.bdport, nullptr);
         binding.release(cb);

@@ -4,13 +4,21 @@
 // Properties: the counts match the lookups, names stay within their 15
 // characters, lookups past the ends give nothing, no chip is larger than the
 // board can address, every refused row has its line and reason, and load()
-// builds what parse() builds.
+// builds what parse() builds. What loads is sound: every algorithm value the
+// bounds table knows lies within its bounds (for the common rows and for a
+// module's own), no overprogram pulse is too long, every chip's algorithm
+// exists, and no two chips share a name.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <set>
+#include <string>
 #include <fstream>
 
 #include "fuzz_input.h"
+#include "quorvel/host/cfg_keys.h"
 #include "quorvel/host/chip_list.h"
 
 using namespace quorvel;
@@ -53,12 +61,50 @@ bool sameLists(const host::ChipList& a, const host::ChipList& b) {
     return true;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What a parse for module let through.
+void checkLoaded(const host::ChipList& list, std::string_view module, std::size_t lines) {
+    std::set<std::string> names;
+    for (const host::ChipEntry& chip : list.chips()) {
+        if (chip.alguse[0] > list.algDefCount()) fuzz::fail("a chip whose algorithm is past the algdefs");
+        if (!names.insert(lowerCase(chip.name)).second) fuzz::fail("two chips of one name");
+    }
+    for (const host::AlgDef& alg : list.algDefs()) {
+        for (const host::CfgKeyValue& pair : alg.params) {
+            const host::AlgValueBound* bound = host::algValueBound(module, pair.name);
+            if (bound && (pair.value < 0 || pair.value > bound->max)) fuzz::fail("an algorithm value past its bound");
+        }
+        const host::CfgKeyValue* tpw = alg.find("Tpw");
+        const host::CfgKeyValue* nmul = alg.find("Nmul");
+        if (tpw && nmul && std::int64_t(tpw->value) * nmul->value > host::kMaxOverprogramUs)
+            fuzz::fail("an overprogram pulse past its bound");
+    }
+    unsigned last = 0;
+    for (const host::RefusedChip& row : list.refused()) {
+        if (row.line == 0 || row.line > lines || row.reason.empty()) fuzz::fail("a refusal without its line or reason");
+        if (row.line < last) fuzz::fail("refusals out of file order");
+        last = row.line;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::size_t lines = 1 + std::size_t(std::count(text.begin(), text.end(), '\n'));
     host::ChipList list;
     list.buildModuleDefaults(g_options);
-    list.parse({reinterpret_cast<const char*>(data), size});
+    list.parse(text);
+    checkLoaded(list, "", lines);
+    for (const char* module : {"UVEPROM", "JEDECFLASH", "FLASHVPP", "MCUPROG"}) {
+        host::ChipList forModule;
+        forModule.parse(text, module);
+        checkLoaded(forModule, module, lines);
+    }
 
     if (list.chipAt(0) || list.chipAt(list.chipCount() + 1)) fuzz::fail("chipAt past the ends");
     if (list.algDefAt(0) || (list.algDefCount() < 255 && list.algDefAt(list.algDefCount() + 1)))

@@ -43,6 +43,11 @@ const ReadCase kReadCases[] = {
     {"unmatched quotes stay", "[main]\ndriver=\"a.so'\n", "main", "driver", "\"a.so'"},
     {"a lone quote stays", "[main]\ndriver=\"\n", "main", "driver", "\""},
     {"empty quotes are an empty value", "[main]\ndriver=\"\"\n", "main", "driver", ""},
+    // An editor's UTF-8 byte-order mark once hid the first section.
+    {"byte-order mark before the first section", "\xEF\xBB\xBF[port]\naccess=sim\n", "port", "access", "sim"},
+    {"byte-order mark with CR LF", "\xEF\xBB\xBF[modules]\r\n1=UVEPROM\r\n", "modules", "1", "UVEPROM"},
+    {"byte-order mark before a key of no section", "\xEF\xBB\xBF" "access=sim\n[port]\n", "port", "access", nullptr},
+    {"a mark elsewhere is part of the text", "[main]\ndriver=\xEF\xBB\xBF" "a\n", "main", "driver", "\xEF\xBB\xBF" "a"},
 };
 
 TEST(ProfileRead, StringsFollowPrivateProfileRules) {

@@ -38,6 +38,7 @@ const WriteCase kWriteCases[] = {
      "[main]\na=1\n\n[font]\nb=2\n", "main", "c", "3", "[main]\na=1\nc=3\n\n[font]\nb=2\n"},
     {"new key into an empty section", "[main]\n[font]\n", "main", "c", "3", "[main]\nc=3\n[font]\n"},
     {"new section at the end", "[main]\na=1\n", "font", "b", "2", "[main]\na=1\n[font]\nb=2\n"},
+    {"a byte-order mark stays in front", "\xEF\xBB\xBF[main]\na=1\n", "main", "a", "2", "\xEF\xBB\xBF[main]\na=2\n"},
     {"new file", "", "main", "a", "1", "[main]\na=1\n"},
     {"CR LF kept", "[main]\r\na=1\r\nb=2\r\n", "main", "a", "9", "[main]\r\na=9\r\nb=2\r\n"},
     {"final newline added", "[main]\na=1", "main", "a", "2", "[main]\na=2\n"},

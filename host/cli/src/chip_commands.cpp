@@ -199,6 +199,16 @@ public:
         const ControlBlock& cb = m_host.cb();
         switch (command.code) {
         case QV_CMD_READ_ID:
+            if (*result != 0) {
+                reportError("id: the identifier could not be read (" + m_host.boundModule() + " answered " +
+                            hexText(*result) + ")");
+                return kExitChipFailed;
+            }
+            // All ones (or zeros and ones) is the pull-ups of an empty socket.
+            if (host::identifierOfEmptySocket(cb.value)) {
+                reportError(host::noChipAnswersText(cb.value, m_session.chip()));
+                return kExitChipFailed;
+            }
             std::printf("%08X\n", cb.value);
             return kExitOk;
         case QV_CMD_TEST:

@@ -23,6 +23,6 @@ int runDoctor(Session& session, bool haveIni);
 
 // Blanks the UV-EPROM in the virtual board's socket, as a UV eraser would;
 // folder is the working folder, whose quorvel.ini configures the board.
-int eraseVirtualUvChip(const Options& options, const std::string& folder);
+int eraseVirtualUvChip(Session& session, const std::string& folder);
 
 }  // namespace quorvel::cli

@@ -140,6 +140,11 @@ int listChips(Session& session) {
     if (!find.empty() && session.options().module.empty()) return findInEveryModule(session, find);
     if (int status = session.loadChipList(); status != kExitOk) return status;
     const host::ChipList& chips = session.host().chips();
+    // The refused lines are told already; a list they emptied is no list.
+    if (chips.chipCount() == 0 && !chips.refused().empty()) {
+        reportError("no chip of " + session.moduleName() + " could be taken from its chip list");
+        return kExitUsage;
+    }
     unsigned listed = 0;
     std::vector<NamedChip> names;
     printHeader(false);

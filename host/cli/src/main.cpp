@@ -41,12 +41,11 @@ void endBarLine(void* progress) { static_cast<TerminalProgress*>(progress)->brea
 // For the end-to-end tests only: QUORVEL_CLI_VIRTUAL_CLOCK=1 runs the delays
 // on a virtual clock, so that slow parts (8051 program pulses) cost no wall
 // time. Honoured only for the virtual board: a real chip needs real pulses.
-void useVirtualClockIfAsked(const std::string& iniPath) {
+void useVirtualClockIfAsked(const quorvel::platform::PortSettings& port) {
     static quorvel::platform::VirtualClock virtualClock;
     const char* asked = std::getenv("QUORVEL_CLI_VIRTUAL_CLOCK");
     if (!asked || std::string(asked) != "1") return;
-    const quorvel::platform::ProfileStore ini(iniPath);
-    if (equalNoCase(ini.getString("port", "access"), "sim")) quorvel::platform::setClock(&virtualClock);
+    if (port.virtualBoard()) quorvel::platform::setClock(&virtualClock);
 }
 
 int runCommand(const Options& options, const std::string& folder, const std::string& iniPath,
@@ -57,7 +56,8 @@ int endedBySignal(Session& session, int status);
 int run(Options& options) {
     const std::string here = currentFolder();
     for (std::string& file : options.files) file = absolute(file, here);
-    // The program works in the ini's folder: the driver reads [port] there.
+    // The program works in the ini's folder (the virtual board keeps its
+    // chip store relative to it); every part reads the settings of iniPath.
     std::string folder = here;
     std::string iniPath = here + "/quorvel.ini";
     if (!options.ini.empty()) {
@@ -68,9 +68,6 @@ int run(Options& options) {
             reportError("--ini " + options.ini + ": cannot enter " + folder);
             return kExitUsage;
         }
-        if (iniPath.substr(slash + 1) != "quorvel.ini" && options.command != "init" && !options.quiet)
-            reportError("note: the driver reads [port] and [board] from " + folder + "/quorvel.ini, not from " +
-                        options.ini);
     }
 
     const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
@@ -109,15 +106,17 @@ int runCommand(const Options& options, const std::string& folder, const std::str
     Session session(options, folder, iniPath, progress, messages);
     if (options.command == "uv-erase") {
         // It changes the store that a write in another process saves into.
+        if (int status = session.readSettings(); status != kExitOk) return status;
         if (int status = claimBoard(options, session, claim); status != kExitOk) return status;
-        return eraseVirtualUvChip(options, folder);
+        return eraseVirtualUvChip(session, folder);
     }
     if (options.command == "modules") return listModules(session);
     if (options.command == "chips") return listChips(session);
     if (options.command == "convert") return convertImage(session, haveIni);
 
     installInterruptHandler();
-    useVirtualClockIfAsked(session.host().profile().path());
+    if (int status = session.readSettings(); status != kExitOk) return status;
+    useVirtualClockIfAsked(session.host().settings().port);
     // Before the driver's start-up, which already resets the board.
     if (int status = claimBoard(options, session, claim); status != kExitOk) return status;
     int status = session.start();

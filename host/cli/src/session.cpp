@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "quorvel/host/cfg_keys.h"
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/chip_names.h"
+#include "quorvel/host/doctor.h"
 #include "quorvel/host/settings.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/message_box.h"
@@ -171,10 +173,7 @@ void Session::reportModuleChoice() const {
                 suggest(m_options, "modules") + " lists them)");
 }
 
-bool Session::onVirtualBoard() const {
-    const platform::ProfileStore ini(m_host->cwd() + "/quorvel.ini");
-    return equalNoCase(ini.getString("port", "access"), "sim");
-}
+bool Session::onVirtualBoard() const { return m_host->settings().port.virtualBoard(); }
 
 bool Session::moduleConfigured(std::string_view name) const {
     for (const std::string& module : m_host->settings().modules)
@@ -186,13 +185,20 @@ int Session::start() {
     if (int status = readSettings(); status != kExitOk) return status;
     m_host->settings().lastmodule = moduleName();
     // Driver, then module: the start-up order, with this run's module.
-    const std::size_t before = m_messages.shown().size();
     if (!m_host->bindDriver()) return kExitUsage;
-    for (std::size_t i = before; i < m_messages.shown().size(); ++i) {
-        if (m_messages.shown()[i].rfind("Hardware error: ", 0) == 0 && m_options.command != "test") {
-            // The board tester's walking one needs no answers and no meter to run.
+    if (const int tested = m_host->portTestResult(); tested != 0) {
+        using Kind = host::PortTestVerdict::Kind;
+        const host::PortTestVerdict verdict = host::explainPortTest(m_host->profile(), tested);
+        // The board tester's walking one drives the lines of a board that
+        // answers wrongly, for a meter to follow; with no port, or nothing on
+        // it, there is nothing to exercise.
+        if (m_options.command == "test" && verdict.kind != Kind::BoardFaulty) {
+            reportError("the board test did not run: " + verdict.reason);
+            return kExitUsage;
+        }
+        if (m_options.command != "test") {
             reportError("the board did not pass the driver's test; nothing done" +
-                        (moduleConfigured("TEST")
+                        (moduleConfigured("TEST") && verdict.kind == Kind::BoardFaulty
                              ? " (" + suggest(m_options, "-m TEST -c 'Walking one' test") + " exercises the board)"
                              : std::string()));
             return kExitUsage;
@@ -328,6 +334,13 @@ int Session::applyOverrides() {
         const std::optional<std::int32_t> value = parseOptionValue(text);
         if (!value) {
             reportError("--set " + name + "=" + text + ": not a number");
+            return kExitUsage;
+        }
+        // The bounds a chip list's algorithm values keep to hold here too.
+        if (const host::AlgValueBound* bound = host::algValueBound(moduleName(), optionName(*entry));
+            bound && (*value < 0 || *value > bound->max)) {
+            reportError("--set " + name + "=" + text + ": " + optionName(*entry) + " is from 0 to " +
+                        std::to_string(bound->max) + " (" + std::string(bound->why) + ")");
             return kExitUsage;
         }
         entry->value = *value;

@@ -114,6 +114,8 @@ void TerminalProgress::close() {
     std::fflush(m_output);
 }
 
+bool TerminalProgress::cancelPending() const { return m_open && interruptRequested(); }
+
 bool TerminalProgress::step(std::uint32_t position) {
     m_position = position;
     const auto now = std::chrono::steady_clock::now();

@@ -23,6 +23,7 @@ public:
     void close() override;
     bool step(std::uint32_t position) override;
     bool isOpen() const override { return m_open; }
+    bool cancelPending() const override;
 
     // StatusSink: "Reading ..." names the bar; "Ready" is not shown.
     void setStatus(std::string_view text) override;

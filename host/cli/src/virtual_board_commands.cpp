@@ -2,15 +2,17 @@
 // goes under a lamp outside the programmer; the virtual one is put under it
 // here, in its store folder.
 #include "file_commands.h"
-#include "quorvel/platform/profile.h"
 #include "quorvel/sim/board.h"
 
 namespace quorvel::cli {
 
-int eraseVirtualUvChip(const Options& options, const std::string& folder) {
-    // The file the driver reads [port] and [board] from.
-    const std::string ini = folder + "/quorvel.ini";
-    if (!equalNoCase(platform::ProfileStore(ini).getString("port", "access"), "sim")) {
+int eraseVirtualUvChip(Session& session, const std::string& folder) {
+    if (int status = session.readSettings(); status != kExitOk) return status;
+    const Options& options = session.options();
+    // The settings the driver is handed: [port] and the file of [board].
+    const platform::PortSettings& port = session.host().settings().port;
+    const std::string& ini = port.iniPath;
+    if (!port.virtualBoard()) {
         reportError("uv-erase: " + ini + " does not use the virtual board ([port] access=sim); a real UV-EPROM "
                     "is erased in a UV eraser");
         return kExitUsage;

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
+#include "quorvel/host/cfg_keys.h"
 #include "quorvel/host/cfg_tokenizer.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
@@ -20,10 +22,6 @@ namespace quorvel::host {
 namespace {
 
 std::string cutName(std::string_view s) { return std::string(s.substr(0, kMaxCfgName)); }
-
-bool isSectionKey(std::string_view key) {
-    return cfgKeyEquals(key, "chip") || cfgKeyEquals(key, "algdef");
-}
 
 // The whole file; false when it is not a regular file that can be read.
 bool readTextFile(const std::string& path, std::string& text) {
@@ -55,27 +53,80 @@ std::string withLineFeeds(std::string_view raw) {
     return text;
 }
 
-// One parsing run over the text of a file.
+// A NUL byte of the text: read as a blank, told with its line.
+struct NulByte {
+    std::size_t pos;
+    unsigned line;
+    bool told = false;
+};
+
+// "chip B", "chip " or "algdef" alone: a line meant as the start of a row
+// that is not one. The lines after it belong to no row.
+bool startsLikeSection(std::string_view key) {
+    for (const std::string_view word : {std::string_view("chip"), std::string_view("algdef")}) {
+        if (key.size() < word.size() || !cfgKeyEquals(key.substr(0, word.size()), word)) continue;
+        if (key.size() == word.size()) return true;
+        const auto next = static_cast<unsigned char>(key[word.size()]);
+        if (!std::isalnum(next) && next != '_') return true;
+    }
+    return false;
+}
+
+std::string shownText(std::string_view text) {
+    constexpr std::size_t kShown = 24;
+    std::string shown(text.substr(0, kShown));
+    while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.back()))) shown.pop_back();
+    if (text.size() > kShown) shown += "...";
+    return shown;
+}
+
+std::string keyValue(std::string_view key, std::string_view value) {
+    return shownText(key) + "=" + shownText(value);
+}
+
+// One parsing run over the text of a file: one key, "=" and value at a
+// time, each applied to the row it stands in.
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<ChipEntry>& chips, std::vector<AlgDef>& algDefs,
-           std::vector<RefusedChip>& refused)
-        : m_text(text), m_tokens(text), m_chips(chips), m_algDefs(algDefs), m_refused(refused) {}
+    using Section = RefusedChip::Section;
+
+    Parser(std::string_view text, std::string_view module, std::vector<NulByte>& nuls,
+           std::vector<ChipEntry>& chips, std::vector<AlgDef>& algDefs, std::vector<RefusedChip>& refused)
+        : m_text(text), m_module(module), m_tokens(text), m_nuls(nuls), m_chips(chips), m_algDefs(algDefs),
+          m_refused(refused) {}
 
     void run() {
         std::string_view key;
-        while (m_tokens.readCfgToken(CfgMode::Key, key)) {
+        while (readKey(key)) {
+            const std::size_t at = m_tokens.tokenStart();
+            if (!readEquals()) break; // readKey left the position on a "="
+            const std::string_view value = readValue();
             if (cfgKeyEquals(key, "chip")) {
-                const unsigned line = lineAt(m_tokens.tokenStart());
-                const bool goOn = chipSection();
-                refuseLastChipIfBad(line);
-                if (!goOn) return;
+                endSection(at);
+                beginChip(at, value);
             } else if (cfgKeyEquals(key, "algdef")) {
-                if (!algDefSection()) return;
-            } else {
-                return;
+                endSection(at);
+                beginAlgDef(value);
+            } else if (startsLikeSection(key)) {
+                const bool blank = key.back() == ' ' || key.back() == '\t';
+                brokenSection(at, "\"" + std::string(key.substr(0, 24)) + "=" + shownText(value) + "\"" +
+                                      (blank ? " has a blank before its \"=\"" : " names no row") +
+                                      ": no row starts here");
+            } else if (m_section == Section::Chip) {
+                applyChipKey(at, key, value);
+            } else if (m_section == Section::AlgDef) {
+                applyAlgValue(at, key, value);
+            } else if (!m_broken) {
+                tell(at, keyValue(key, value) +
+                             (isChipRowKey(key) ? " stands before the first row" : " is not a chip list key"));
             }
         }
+        endSection(m_text.size());
+        checkAlgUse();
+        for (NulByte& nul : m_nuls)
+            if (!nul.told) m_refused.push_back({nul.line, "", "a NUL byte, read as a blank", false, Section::None});
+        std::stable_sort(m_refused.begin(), m_refused.end(),
+                         [](const RefusedChip& a, const RefusedChip& b) { return a.line < b.line; });
     }
 
 private:
@@ -90,26 +141,74 @@ private:
         return m_line;
     }
 
-    // A chip with a size or voltage the board cannot work with never reaches
-    // the list: an image of 0 or 4 GB bytes, or a wrapped voltage, would.
-    void refuseLastChipIfBad(unsigned line) {
-        if (m_chips.empty() || m_problem.empty()) {
-            m_problem.clear();
-            return;
-        }
-        m_refused.push_back({line, m_chips.back().name, std::move(m_problem)});
-        m_problem.clear();
-        m_chips.pop_back();
+    // A row owns the whole lines from its "chip" key's line on.
+    std::size_t lineStart(std::size_t pos) const {
+        if (pos >= m_text.size()) return m_text.size();
+        const std::size_t lineFeed = pos == 0 ? std::string_view::npos : m_text.rfind('\n', pos - 1);
+        return lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
     }
 
-    // The first problem of the section being read; later keys may not hide it.
+    // A line skipped inside the row it stands in (or outside every row).
+    void tell(std::size_t at, std::string reason) {
+        const unsigned line = lineAt(at);
+        if (m_section == Section::Chip && !m_chips.empty()) {
+            m_refused.push_back({line, m_chips.back().name, std::move(reason), false, Section::Chip});
+        } else if (m_section == Section::AlgDef && !m_algDefs.empty()) {
+            m_refused.push_back({line, m_algDefs.back().name, std::move(reason), false, Section::AlgDef});
+        } else {
+            m_refused.push_back({line, "", std::move(reason), false, Section::None});
+        }
+    }
+
+    // The first problem of the chip row being read; it leaves the row out.
+    void problem(std::string text) {
+        if (m_problem.empty()) m_problem = std::move(text);
+    }
     void problem(std::string_view key, std::string_view value, std::string_view what) {
-        if (!m_problem.empty()) return;
-        constexpr std::size_t kShown = 24;
-        std::string shown(value.substr(0, kShown));
-        while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t')) shown.pop_back();
-        if (value.size() > kShown) shown += "...";
-        m_problem = std::string(key) + "=" + shown + " " + std::string(what);
+        problem(keyValue(key, value) + " " + std::string(what));
+    }
+
+    // A line that holds no "=": in a chip row it leaves the row out (the
+    // line may have been its size or Vpp), elsewhere it is skipped.
+    void badLine(std::size_t from, std::size_t to, std::string_view what) {
+        const std::string_view text = m_text.substr(from, to - from);
+        std::string trimmed = shownText(text);
+        if (startsLikeSection(trimmed)) {
+            brokenSection(from, "\"" + trimmed + "\" " + std::string(what) + ": no row starts here");
+        } else if (m_section == Section::Chip && !m_chips.empty()) {
+            problem("\"" + trimmed + "\" on line " + std::to_string(lineAt(from)) + " " + std::string(what));
+        } else {
+            tell(from, "\"" + trimmed + "\" " + std::string(what));
+        }
+    }
+
+    // The lines after a broken row start belong to no row: they are
+    // skipped with it, never added to the row before.
+    void brokenSection(std::size_t at, std::string reason) {
+        endSection(at);
+        tell(at, std::move(reason) + "; the lines up to the next row are skipped");
+        m_broken = true;
+    }
+
+    // The next key, ending on its "="; a line with no "=" or no key is told
+    // and passed over. False at the end of the text.
+    bool readKey(std::string_view& key) {
+        for (;;) {
+            if (!m_tokens.readCfgToken(CfgMode::Key, key)) return false;
+            const std::size_t start = m_tokens.tokenStart();
+            const std::size_t lineEnd = std::min(m_text.find('\n', start), m_text.size());
+            if (key == "=") {
+                badLine(start, lineEnd, "has no key before its \"=\"");
+                m_tokens.setPosition(lineEnd);
+                continue;
+            }
+            if (lineEnd < m_tokens.position() || m_tokens.position() >= m_text.size()) {
+                badLine(start, lineEnd, "has no \"=\"");
+                m_tokens.setPosition(lineEnd);
+                continue;
+            }
+            return true;
+        }
     }
 
     bool readEquals() {
@@ -117,41 +216,70 @@ private:
         return m_tokens.readCfgToken(CfgMode::Key, token) && token == "=";
     }
 
+    // The rest of the line; empty when the line ends at the "=" (the next
+    // line is a key of its own, not this key's value).
     std::string_view readValue() {
-        std::string_view value;
-        m_tokens.readCfgToken(CfgMode::Value, value);
-        return value;
-    }
-
-    // The next key of a section; false at the end of the text or at the
-    // next section, whose key is then read again by run().
-    bool nextKey(std::string_view& key, bool& sectionEnded) {
-        sectionEnded = false;
-        if (!m_tokens.readCfgToken(CfgMode::Key, key)) return false;
-        if (isSectionKey(key)) {
-            m_tokens.setPosition(m_tokens.tokenStart());
-            sectionEnded = true;
-            return false;
+        for (std::size_t at = m_tokens.position(); at < m_text.size() && m_text[at] != '\n'; ++at) {
+            const auto c = static_cast<unsigned char>(m_text[at]);
+            if (c > 32 && c < 128) {
+                std::string_view value;
+                m_tokens.readCfgToken(CfgMode::Value, value);
+                return value;
+            }
         }
-        return true;
+        return {};
     }
 
-    // True when the section ended at the next section; false ends parsing.
-    bool chipSection() {
+    void beginChip(std::size_t at, std::string_view name) {
         m_chips.emplace_back();
-        const std::size_t index = m_chips.size() - 1;
-        if (!readEquals()) return false;
-        m_chips[index].name = cutName(readValue());
-        std::string_view key;
-        bool sectionEnded = false;
-        while (nextKey(key, sectionEnded)) {
-            if (!readEquals()) return false;
-            applyChipKey(m_chips[index], key, readValue());
-        }
-        return sectionEnded;
+        m_chips.back().name = cutName(name);
+        m_chipStart = lineStart(at);
+        m_chipLine = lineAt(at);
+        m_algUseText.clear();
+        m_section = Section::Chip;
+        m_broken = false;
     }
 
-    void applyChipKey(ChipEntry& chip, std::string_view key, std::string_view value) {
+    void beginAlgDef(std::string_view name) {
+        m_algDefs.emplace_back();
+        m_algDefs.back().name = cutName(name);
+        m_section = Section::AlgDef;
+        m_broken = false;
+    }
+
+    // Ends the row being read at position end (the next row's key).
+    void endSection(std::size_t end) {
+        if (m_section == Section::Chip) endChip(end);
+        if (m_section == Section::AlgDef) endAlgDef();
+        m_section = Section::None;
+    }
+
+    void endChip(std::size_t end) {
+        end = lineStart(end);
+        // Rows come in text order: the NULs before this one are passed for good.
+        while (m_nextNul < m_nuls.size() && m_nuls[m_nextNul].pos < m_chipStart) ++m_nextNul;
+        for (; m_nextNul < m_nuls.size() && m_nuls[m_nextNul].pos < end; ++m_nextNul) {
+            m_nuls[m_nextNul].told = true;
+            problem("line " + std::to_string(m_nuls[m_nextNul].line) + " holds a NUL byte");
+        }
+        std::string lower = m_chips.back().name;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (m_problem.empty()) {
+            if (const auto earlier = m_nameLines.find(lower); earlier != m_nameLines.end())
+                problem("the name is taken by the row on line " + std::to_string(earlier->second));
+        }
+        if (!m_problem.empty()) {
+            m_refused.push_back({m_chipLine, m_chips.back().name, std::move(m_problem), true, Section::Chip});
+            m_problem.clear();
+            m_chips.pop_back();
+            return;
+        }
+        m_nameLines.emplace(std::move(lower), m_chipLine);
+        m_accepted.push_back({m_chips.size() - 1, m_chipLine, std::move(m_algUseText)});
+    }
+
+    void applyChipKey(std::size_t at, std::string_view key, std::string_view value) {
+        ChipEntry& chip = m_chips.back();
         if (cfgKeyEquals(key, "mfr")) {
             chip.mfr = cutName(value);
         } else if (cfgKeyEquals(key, "size")) {
@@ -164,8 +292,10 @@ private:
             chip.vid = readVoltage(key, value);
         } else if (cfgKeyEquals(key, "alguse")) {
             applyAlgUse(chip, value);
+            m_algUseText = "alguse=" + shownText(value);
         } else if (cfgKeyEquals(key, "id")) {
             chip.id = readIdentifier(value);
+            if (!chip.id) problem(key, value, "is not eight hex digits");
         } else if (cfgKeyEquals(key, "pvcc")) {
             chip.pvcc = readVoltage(key, value);
         } else if (cfgKeyEquals(key, "note")) {
@@ -173,16 +303,17 @@ private:
         } else if (cfgKeyEquals(key, "lock")) {
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
             chip.lock = cutName(value);
+        } else if (!isChipRowKey(key)) {
+            tell(at, keyValue(key, value) + " is not a chip list key (skipped)");
         }
     }
 
-    // Up to 8 hex digits, with or without "0x", blanks around them allowed;
-    // anything else leaves the chip without an identifier.
+    // Eight hex digits, with or without "0x", blanks around them allowed.
     static std::optional<std::uint32_t> readIdentifier(std::string_view value) {
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
         if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) value.remove_prefix(2);
-        if (value.empty() || value.size() > 8) return std::nullopt;
+        if (value.size() != 8) return std::nullopt;
         std::uint32_t id = 0;
         for (const char c : value) {
             int digit = -1;
@@ -240,34 +371,88 @@ private:
         }
     }
 
-    bool algDefSection() {
-        m_algDefs.emplace_back();
-        AlgDef& def = m_algDefs.back(); // no other definition is added while it is filled
-        if (!readEquals()) return false;
-        def.name = cutName(readValue());
-        std::string_view key;
-        bool sectionEnded = false;
-        while (nextKey(key, sectionEnded)) {
-            def.params.push_back({cutName(key), 0});
-            if (!readEquals()) return false;
-            const std::string_view value = readValue();
-            const CfgNumber n = readCfgNumber(value);
-            const char suffix = n.suffix < value.size() ? value[n.suffix] : '\0';
-            std::uint32_t v = n.value;
-            if (suffix == 'K' || suffix == 'k') v *= 1024u;
-            if (suffix == 'M' || suffix == 'm') v *= 1048576u;
-            def.params.back().value = std::int32_t(v);
+    // A value out of its bounds is told and left out: the module's own
+    // default, which lies within them, is used.
+    void applyAlgValue(std::size_t at, std::string_view key, std::string_view value) {
+        const CfgNumber n = readCfgNumber(value);
+        const char suffix = n.suffix < value.size() ? value[n.suffix] : '\0';
+        std::uint64_t v = n.value;
+        if (suffix == 'K' || suffix == 'k') v *= 1024u;
+        if (suffix == 'M' || suffix == 'm') v *= 1048576u;
+        if (const AlgValueBound* bound = algValueBound(m_module, key)) {
+            const std::string shown = keyValue(key, value);
+            const char* used = "; the module's default is used";
+            if (n.negative) return tell(at, shown + " is negative" + used);
+            if (n.overflow || v > std::uint64_t(bound->max))
+                return tell(at, shown + " is more than " + std::to_string(bound->max) + " (" +
+                                    std::string(bound->why) + ")" + used);
         }
-        return sectionEnded;
+        m_algDefs.back().params.push_back({cutName(key), std::int32_t(std::uint32_t(v))});
+        if (cfgKeyEquals(key, "Tpw") || cfgKeyEquals(key, "Nmul")) m_overprogramLine = lineAt(at);
     }
 
+    // Tpw x Nmul is one pulse: when it is too long, Nmul is left out.
+    void endAlgDef() {
+        AlgDef& def = m_algDefs.back();
+        const CfgKeyValue* tpw = def.find("Tpw");
+        const CfgKeyValue* nmul = def.find("Nmul");
+        if (!tpw || !nmul || std::int64_t(tpw->value) * nmul->value <= kMaxOverprogramUs) return;
+        const std::string reason = "Nmul=" + std::to_string(nmul->value) + " with Tpw=" +
+                                   std::to_string(tpw->value) + " is an overprogram pulse of more than " +
+                                   std::to_string(kMaxOverprogramUs / 1000) +
+                                   " ms; the module's default is used";
+        std::erase_if(def.params, [](const CfgKeyValue& pair) { return cfgKeyEquals(pair.name, "Nmul"); });
+        m_refused.push_back({m_overprogramLine, def.name, reason, false, Section::AlgDef});
+    }
+
+    // An alguse names an algdef by number; there must be one.
+    void checkAlgUse() {
+        std::vector<bool> leftOut(m_chips.size(), false);
+        for (const Accepted& row : m_accepted) {
+            const ChipEntry& chip = m_chips[row.index];
+            // Only the first number is the chip's algorithm; the others are not used.
+            const std::uint8_t* past = &chip.alguse[0];
+            if (*past == 0 || *past <= m_algDefs.size()) continue;
+            const std::string count = std::to_string(m_algDefs.size());
+            m_refused.push_back({row.line, chip.name,
+                                 row.algUse + " names algorithm " + std::to_string(*past) + ", the list has " +
+                                     count + (m_algDefs.size() == 1 ? " algdef" : " algdefs"),
+                                 true, Section::Chip});
+            leftOut[row.index] = true;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_chips.size(); ++i) {
+            if (leftOut[i]) continue;
+            if (kept != i) m_chips[kept] = std::move(m_chips[i]);
+            ++kept;
+        }
+        m_chips.resize(kept);
+    }
+
+    struct Accepted {
+        std::size_t index; // in m_chips
+        unsigned line;
+        std::string algUse; // as written, to tell it
+    };
+
     std::string_view m_text;
+    std::string_view m_module;
     CfgTokenizer m_tokens;
+    std::vector<NulByte>& m_nuls;
+    std::size_t m_nextNul = 0; // the first NUL no row has looked at
     std::vector<ChipEntry>& m_chips;
     std::vector<AlgDef>& m_algDefs;
     std::vector<RefusedChip>& m_refused;
-    std::string m_problem; // of the chip section being read
-    std::size_t m_countedTo = 0; // lineAt: line feeds counted up to here
+    Section m_section = Section::None;
+    bool m_broken = false;         // after a line that looked like a row start and was none
+    std::string m_problem;         // of the chip row being read
+    std::size_t m_chipStart = 0;   // where its "chip" key starts
+    unsigned m_chipLine = 0;
+    std::string m_algUseText;
+    unsigned m_overprogramLine = 0; // the later of Tpw and Nmul in the algdef being read
+    std::unordered_map<std::string, unsigned> m_nameLines; // lower-case name of each row kept: its line
+    std::vector<Accepted> m_accepted;
+    std::size_t m_countedTo = 0;   // lineAt: line feeds counted up to here
     unsigned m_line = 1;
 };
 
@@ -286,26 +471,44 @@ bool ChipList::load(const std::string& moduledir, const std::string& name) {
         platform::messageBox("Check ModuleDirectry in *.ini file (" + moduledir + ")");
         return false;
     }
-    parse(text);
+    parse(text, name);
     if (!m_refused.empty()) platform::messageBox(refusalText(path, m_refused), QV_MB_OK | QV_MB_ICONWARNING);
     return true;
 }
 
-void ChipList::parse(std::string_view text) {
+void ChipList::parse(std::string_view text, std::string_view module) {
     m_chips.clear();
     m_algDefs.clear();
     m_refused.clear();
-    const std::string lines = withLineFeeds(text);
-    Parser(lines, m_chips, m_algDefs, m_refused).run();
+    std::string lines = withLineFeeds(text);
+    std::vector<NulByte> nuls;
+    unsigned line = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == '\n') ++line;
+        if (lines[i] != '\0') continue;
+        nuls.push_back({i, line});
+        lines[i] = ' ';
+    }
+    Parser(lines, module, nuls, m_chips, m_algDefs, m_refused).run();
 }
 
 std::string refusalText(const std::string& path, const std::vector<RefusedChip>& refused) {
     constexpr std::size_t kListed = 8;
-    std::string text = path + ": " + std::to_string(refused.size()) +
-                       (refused.size() == 1 ? " chip was left out:" : " chips were left out:");
-    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i)
-        text += "\r\nline " + std::to_string(refused[i].line) + ", chip " + refused[i].name + ": " +
-                refused[i].reason;
+    const auto rows = std::size_t(std::count_if(refused.begin(), refused.end(),
+                                                [](const RefusedChip& r) { return r.rowLeftOut; }));
+    const std::size_t lines = refused.size() - rows;
+    std::string text = path + ": ";
+    if (rows) text += std::to_string(rows) + (rows == 1 ? " chip was left out" : " chips were left out");
+    if (rows && lines) text += ", ";
+    if (lines) text += std::to_string(lines) + (lines == 1 ? " line was skipped" : " lines were skipped");
+    text += ":";
+    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i) {
+        const RefusedChip& r = refused[i];
+        text += "\r\nline " + std::to_string(r.line);
+        if (r.section == RefusedChip::Section::Chip) text += ", chip " + r.name;
+        if (r.section == RefusedChip::Section::AlgDef) text += ", algdef " + r.name;
+        text += ": " + r.reason;
+    }
     if (refused.size() > kListed) text += "\r\nand " + std::to_string(refused.size() - kListed) + " more";
     return text;
 }

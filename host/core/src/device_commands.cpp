@@ -136,9 +136,7 @@ int checkIdentifier(Host& host, int code, IdMismatch onMismatch, StatusSink& sta
     if (identifierOfEmptySocket(found)) {
         // A part that does not answer this row's identification reads the
         // same as an empty socket, so the text names both.
-        ShowResult("No chip answers in the socket: the ID reads %08X (the socket is empty, or it holds another "
-                   "part than %s)",
-                   found, chip->name.c_str());
+        ShowResult("%s", noChipAnswersText(found, *chip).c_str());
         return QV_NOT_INSERTED;
     }
     if (generic) {
@@ -193,6 +191,11 @@ std::string sizeText(std::uint32_t bytes) {
     if (bytes >= 1048576 && bytes % 1048576 == 0) return std::to_string(bytes / 1048576) + " MB";
     if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KB";
     return std::to_string(bytes) + " bytes";
+}
+
+std::string noChipAnswersText(std::uint32_t found, const ChipEntry& chip) {
+    return "No chip answers in the socket: the ID reads " + identifierText(found) +
+           " (the socket is empty, or it holds another part than " + chip.name + ")";
 }
 
 std::optional<int> callDeviceModule(Host& host, int code) {

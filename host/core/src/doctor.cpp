@@ -157,11 +157,16 @@ std::string checkLineText(const CheckLine& line) {
     return line.text;
 }
 
-std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
-    const char* const where = " (see Edit > Settings, Check; or quorvel-cli doctor)";
+PortTestVerdict explainPortTest(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
     for (const CheckLine& line : checkMachineAndSettings(system, readPortChoice(ini)))
-        if (line.state == CheckState::Failed) return line.text + where;
-    return "Board: " + describePortTest(initResult) + where;
+        if (line.state == CheckState::Failed) return {PortTestVerdict::Kind::PortMissing, line.text};
+    const bool silent = (unsigned(initResult) & 0xFF) >= 0xFE;
+    return {silent ? PortTestVerdict::Kind::NoBoard : PortTestVerdict::Kind::BoardFaulty,
+            "Board: " + describePortTest(initResult)};
+}
+
+std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
+    return explainPortTest(ini, initResult, system).reason + " (see Edit > Settings, Check; or quorvel-cli doctor)";
 }
 
 } // namespace quorvel::host

@@ -19,6 +19,7 @@
 
 #include "quorvel/host/doctor.h"
 #include "quorvel/host/driver_binding.h"
+#include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
 
 namespace quorvel::host {
@@ -259,13 +260,10 @@ DoctorSystem DoctorSystem::ofThisProcess() {
 
 PortChoice readPortChoice(const platform::ProfileStore& ini) {
     PortChoice choice;
-    const std::string missing = "\x01";
-    std::string access = ini.getString("port", "access", missing);
-    choice.accessGiven = access != missing;
-    if (!choice.accessGiven) access.clear();
-    for (char& c : access) c = char(std::tolower(static_cast<unsigned char>(c)));
-    choice.access = access;
-    choice.device = ini.getString("port", "device");
+    const platform::PortSettings port = platform::readPortSettings(ini);
+    choice.access = port.access;
+    choice.accessGiven = port.accessGiven;
+    choice.device = port.device;
     choice.configuredPort = ini.getInt("main", "port", kDefaultPort);
     choice.port = acceptedPort(choice.configuredPort);
     return choice;

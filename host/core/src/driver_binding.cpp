@@ -43,8 +43,8 @@ void DriverBinding::release(ControlBlock& cb) {
     m_library.reset();
 }
 
-bool DriverBinding::bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb,
-                         std::optional<std::uint16_t> port) {
+std::optional<int> DriverBinding::bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb,
+                                       std::optional<std::uint16_t> port) {
     release(cb);
     if (port) m_lastPort = *port; // kept for the settings even when this bind fails
 
@@ -53,7 +53,7 @@ bool DriverBinding::bind(const std::string& path, platform::ProfileStore& profil
     if (path.empty() || !library.open(path)) {
         const std::string reason = path.empty() ? "no driver is set (\"driver\" in [main])" : library.error();
         platform::messageBox("Can't load driver: " + path + "\r\n" + reason, QV_MB_OK);
-        return false;
+        return std::nullopt;
     }
     auto init = reinterpret_cast<QvInitFn>(library.symbol(QV_DRIVER_INIT));
     auto bdport = reinterpret_cast<QvBdportFn>(library.symbol(QV_DRIVER_BDPORT));
@@ -66,7 +66,7 @@ bool DriverBinding::bind(const std::string& path, platform::ProfileStore& profil
     m_library.emplace(std::move(library));
     if (!init || !bdport || !voltage || !portadr || !vccTable || !vppTable || !vidTable) {
         platform::messageBox("Wrong Driver", QV_MB_OK);
-        return false;
+        return std::nullopt;
     }
 
     // The port comes from the ini file, not from the last binding, unless the
@@ -89,7 +89,7 @@ bool DriverBinding::bind(const std::string& path, platform::ProfileStore& profil
         std::snprintf(text, sizeof text, "Hardware error: %02X", result & 0xFF);
         platform::messageBox(std::string(text) + "\r\n" + hardwareErrorHint(profile, result), QV_MB_OK);
     }
-    return true;
+    return result & 0xFFFF;
 }
 
 std::optional<int> DriverBinding::runPortTest() {

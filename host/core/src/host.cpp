@@ -5,6 +5,7 @@
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/port_settings.h"
 
 namespace quorvel::host {
 
@@ -37,6 +38,7 @@ Host::Host(std::string cwd, std::string iniPath)
 Host::~Host() {
     m_module->release(m_cb);
     m_driver->release(m_cb);
+    if (m_handedPort) platform::forgetHandedPortSettings();
     if (serviceImageOwner() == m_imageOwner) setServiceImageOwner(nullptr);
     if (serviceProgressUi() == m_progressUi) setServiceProgressUi(nullptr);
     setServiceControlBlock(nullptr);
@@ -58,7 +60,17 @@ int Host::loadSettings() {
 }
 
 bool Host::bindDriver(std::optional<std::uint16_t> port) {
-    if (!m_driver->bind(m_settings.driver, *m_profile, m_cb, port)) return false;
+    // Settings never read (a test's bare host): the driver reads the
+    // settings file of the current folder, as it does on its own.
+    if (m_settings.port.iniPath.empty()) {
+        platform::forgetHandedPortSettings();
+    } else {
+        platform::handPortSettings(m_settings.port);
+        m_handedPort = true;
+    }
+    const std::optional<int> tested = m_driver->bind(m_settings.driver, *m_profile, m_cb, port);
+    m_portTest = tested.value_or(0);
+    if (!tested) return false;
     m_goodDriver = m_settings.driver;
     m_hadGoodDriver = true;
     return true;

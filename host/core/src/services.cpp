@@ -1,5 +1,6 @@
 #include "quorvel/host/services.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "quorvel/platform/clock.h"
@@ -15,6 +16,7 @@ struct ServiceContext {
     const ControlBlock* cb = nullptr;
     bool progressOpen = false;
     std::uint32_t progressEnd = 0;
+    std::uint32_t progressAt = 0; // the last step's position
     ProgressCancel cancel;
 };
 
@@ -78,6 +80,20 @@ void closeProgress() {
 ProgressCancel progressCancel() { return context().cancel; }
 void forgetProgressCancel() { context().cancel = {}; }
 
+namespace {
+
+// A cancel the progress window holds and no step has reported yet; it is
+// recorded where the bar stood.
+bool cancelPendingNow() {
+    ServiceContext& c = context();
+    if (c.cancel.cancelled) return true;
+    if (!(c.progressOpen && c.progressUi && c.progressUi->cancelPending())) return false;
+    c.cancel = {true, c.progressAt, c.progressEnd};
+    return true;
+}
+
+} // namespace
+
 void serviceDelay(std::uint32_t microseconds) {
     platform::Clock& clock = platform::clock();
     const std::uint32_t frequency = static_cast<std::uint32_t>(clock.frequency());
@@ -86,7 +102,13 @@ void serviceDelay(std::uint32_t microseconds) {
     // 4.29 s and end a long wait early.
     const std::uint64_t ticks = std::uint64_t(ticksPerMicrosecond) * microseconds;
     const std::uint64_t start = clock.now();
-    clock.waitUntilAfter(start + ticks);
+    if (microseconds <= kDelayWholeUs) {
+        clock.waitUntilAfter(start + ticks);
+        return;
+    }
+    const std::uint64_t slice = std::uint64_t(ticksPerMicrosecond) * kDelaySliceUs;
+    for (std::uint64_t done = 0; done < ticks && !cancelPendingNow(); done += slice)
+        clock.waitUntilAfter(start + std::min(ticks, done + slice));
 }
 
 int serviceGetByte(std::uint32_t address) {
@@ -128,6 +150,7 @@ int serviceProgress(std::uint32_t position, int kind) {
         return 0;
     case QV_PROGRESS_STEP:
         if (!c.progressOpen) openProgress(c.cb ? c.cb->size : 0);
+        c.progressAt = position;
         if (position == c.progressEnd) {
             closeProgress();
             return 0;

@@ -84,6 +84,7 @@ std::string defaultModuleDir(const std::string& cwd) {
 
 int readSettings(const ProfileStore& profile, const std::string& cwd, HostSettings& s,
                  ControlBlock& cb) {
+    s.port = platform::readPortSettings(profile);
     s.modules.clear();
     while (s.modules.size() < kMaxModules) {
         const std::string name =

@@ -37,15 +37,15 @@ const ChipCase kChipCases[] = {
     {"hexadecimal voltage", "chip=A\nvcc=0x32\n", "A", 0, 8, 50, 120, 120, 255},
     {"voltages", "chip=A\nvcc=60\nvpp=125\nvid=0\n", "A", 0, 8, 60, 125, 0, 255},
     {"largest voltage", "chip=A\nvpp=65535\nvid=0xFFFF\n", "A", 0, 8, 50, 65535, 65535, 255},
-    {"alguse 2 selects the second algdef", "chip=A\nalguse=2\n", "A", 0, 8, 50, 120, 120, 1},
-    {"alguse 1", "chip=A\nalguse=1,3\n", "A", 0, 8, 50, 120, 120, 0},
-    {"keys without regard to case", "CHIP=A\nSize=1K\nVCC=33\nAlgUse=3\n", "A", 1024, 8, 33, 120, 120, 2},
+    {"alguse 2 selects the second algdef", "chip=A\nalguse=2\nalgdef=X\nalgdef=Y\n", "A", 0, 8, 50, 120, 120, 1},
+    {"alguse 1", "chip=A\nalguse=1,3\nalgdef=X\n", "A", 0, 8, 50, 120, 120, 0},
+    {"keys without regard to case", "CHIP=A\nSize=1K\nVCC=33\nAlgUse=3\nalgdef=X\nalgdef=Y\nalgdef=Z\n", "A",
+     1024, 8, 33, 120, 120, 2},
     {"comment line before a key", "chip=A\n; the size\nsize=32K\n", "A", 32768, 8, 50, 120, 120, 255},
     {"comment after the name is part of it", "chip=27C256 ; the big one\n", "27C256 ; the bi", 0, 8, 50, 120, 120, 255},
     {"unknown key changes nothing", "chip=A\nsize=1K\nfoo=3K\n", "A", 1024, 8, 50, 120, 120, 255},
     {"blank before = makes another key", "chip=A\nsize =32K\n", "A", 0, 8, 50, 120, 120, 255},
-    {"line without = runs into the next key", "chip=A\nbogus\nvcc=60\n", "A", 0, 8, 50, 120, 120, 255},
-    {"empty value takes the next line", "chip=A\nmfr=\nsize=32K\n", "A", 0, 8, 50, 120, 120, 255},
+    {"an empty value leaves the next line its own", "chip=A\nmfr=\nsize=32K\n", "A", 32768, 8, 50, 120, 120, 255},
     {"no final newline", "chip=A\nsize=32K", "A", 32768, 8, 50, 120, 120, 255},
     {"CR LF read as LF", "chip=A\r\nsize=2K\r\n", "A", 2048, 8, 50, 120, 120, 255},
     {"name cut to 15", "chip=ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", "ABCDEFGHIJKLMNO", 0, 8, 50, 120, 120, 255},
@@ -140,7 +140,10 @@ TEST(ChipSection, AlgUseListsOneDigitNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         ChipList list;
-        list.parse(std::string("chip=A\nalguse=") + c.value + "\n");
+        // As many algdefs as the largest first number names.
+        std::string algdefs;
+        for (int n = 0; n < 12; ++n) algdefs += "algdef=A" + std::to_string(n) + "\n";
+        list.parse(std::string("chip=A\nalguse=") + c.value + "\n" + algdefs);
         ASSERT_EQ(list.chipCount(), 1u);
         EXPECT_EQ(list.chipAt(1)->alguse, c.alguse);
     }
@@ -162,20 +165,36 @@ TEST(ChipSection, Identifier) {
         std::optional<std::uint32_t> id;
     } cases[] = {
         {"008C001E", 0x008C001Eu},
-        {"0x1F51", 0x1F51u},
-        {"  bf2c\t", 0xBF2Cu},
+        {"0x00001F51", 0x1F51u},
+        {"  0000bf2c\t", 0xBF2Cu},
         {"FFFFFFFF", 0xFFFFFFFFu},
-        {"123456789", std::nullopt}, // nine digits do not fit
+        // Anything else leaves the row out: without its identifier the
+        // wrong-chip check would be gone.
+        {"123456789", std::nullopt},
+        {"0x1F51", std::nullopt},
         {"12G4", std::nullopt},
+        {"zz", std::nullopt},
         {"0x", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         quorvel::host::ChipList list;
-        list.parse(std::string("chip=A\nid=") + c.value + "\nsize=1K\n");
-        ASSERT_EQ(list.chipCount(), 1u);
-        EXPECT_EQ(list.chipAt(1)->id, c.id);
-        EXPECT_EQ(list.chipAt(1)->size, 1024u);
+        list.parse(std::string("chip=A\nid=") + c.value + "\nsize=1K\nchip=B\nsize=2K\n");
+        ASSERT_EQ(list.chipCount(), c.id ? 2u : 1u);
+        if (c.id) {
+            EXPECT_EQ(list.chipAt(1)->id, c.id);
+            EXPECT_EQ(list.chipAt(1)->size, 1024u);
+            EXPECT_TRUE(list.refused().empty());
+        } else {
+            EXPECT_EQ(list.chipAt(1)->name, "B");
+            ASSERT_EQ(list.refused().size(), 1u);
+            EXPECT_EQ(list.refused()[0].line, 1u);
+            EXPECT_EQ(list.refused()[0].name, "A");
+            EXPECT_TRUE(list.refused()[0].rowLeftOut);
+            const std::string& reason = list.refused()[0].reason;
+            EXPECT_EQ(reason.substr(0, 3), "id=") << reason;
+            EXPECT_NE(reason.find(" is not eight hex digits"), std::string::npos) << reason;
+        }
     }
     quorvel::host::ChipList none;
     none.parse("chip=A\n");

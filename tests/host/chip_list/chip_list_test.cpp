@@ -28,7 +28,9 @@ std::vector<std::string> algDefNames(const ChipList& list) {
     return names;
 }
 
-TEST(ChipListParse, WhereParsingStops) {
+// What loads around lines that cannot be taken (their messages: the table in
+// refusal_test.cpp).
+TEST(ChipListParse, WhatLoadsAroundBrokenLines) {
     const struct {
         const char* what;
         std::string text;
@@ -38,15 +40,17 @@ TEST(ChipListParse, WhereParsingStops) {
         {"empty file", "", {}, {}},
         {"only blanks and comments", "\r\n; nothing\n\t\n", {}, {}},
         {"sections in any order", "algdef=X\nchip=A\nalgdef=Y\nchip=B\n", {"A", "B"}, {"X", "Y"}},
-        {"blank before = in the first key", "chip =A\nchip=B\n", {}, {}},
-        {"unknown first key", "size=32K\nchip=A\n", {}, {}},
-        {"garbage", "\x01\x02garbage\x7f!!\nchip=A\n", {}, {}},
-        {"key without = at the end keeps what was built", "chip=A\nchip=B\nsize", {"A", "B"}, {}},
-        {"section key without =", "chip=A\nchip", {"A", ""}, {}},
-        {"NUL ends the text", std::string("chip=A\nchip=B\0chip=C\n", 21), {"A", "B"}, {}},
+        {"blank before = in the first key: that row is skipped", "chip =A\nsize=1K\nchip=B\n", {"B"}, {}},
+        {"unknown first key is skipped", "size=32K\nchip=A\n", {"A"}, {}},
+        {"garbage line is skipped", "\x01\x02garbage\x7f!!\nchip=A\n", {"A"}, {}},
+        {"key without = at the end leaves its row out", "chip=A\nchip=B\nsize", {"A"}, {}},
+        {"section key without = at the end", "chip=A\nchip", {"A"}, {}},
+        {"a row start without = never adds to the row before", "chip=A\nsize=1K\nchip B\nvpp=125\nchip=C\n",
+         {"A", "C"}, {}},
+        {"a NUL leaves its row out, the rest loads", std::string("chip=A\nchip=B\0\nchip=C\n", 21), {"A", "C"}, {}},
         {"algdef key without = at the end", "algdef=X\nTpw", {}, {"X"}},
         {"chip and algdef in other case", "CHIP=A\nAlgDef=X\nChIp=B\n", {"A", "B"}, {"X"}},
-        {"long key inside a section is passed over",
+        {"long key inside a section is skipped",
          "chip=A\n" + std::string(5000, 'k') + "=1\nchip=B\n", {"A", "B"}, {}},
     };
     for (const auto& c : cases) {

@@ -137,6 +137,8 @@ TEST(DriverBinding, HardwareErrorIsShownButTheBindingHolds) {
         Host& host = bed.makeHost(fixtureIni());
         EXPECT_EQ(host.loadSettings(), kStartupOk) << c.initResult;
         EXPECT_TRUE(host.driverBound());
+        // The test's result is told to the caller, not only in the message.
+        EXPECT_EQ(host.portTestResult(), c.initResult & 0xFFFF) << c.initResult;
         EXPECT_EQ(bed.messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << c.initResult;
     }

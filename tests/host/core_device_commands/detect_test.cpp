@@ -14,7 +14,7 @@ using Outcome = Detection::Outcome;
 // Chips 2 and 3 share an identifier; chip 4 has none.
 const char* const kList = "chip=ONE\nsize=32K\nid=000000A1\n"
                           "chip=TWIN\nsize=32K\nid=00B200A2\n"
-                          "chip=TWIN2\nsize=64K\nid=b200a2\n"
+                          "chip=TWIN2\nsize=64K\nid=00b200a2\n"
                           "chip=NOID\nsize=32K\n";
 
 class Detect : public ::testing::Test {

@@ -57,3 +57,97 @@ TEST(Delay, UsesOnlyTheLow32BitsOfTheFrequency) {
 }
 
 } // namespace
+
+namespace {
+
+using quorvel::host::ProgressUi;
+
+// A progress window whose cancel becomes pending after a number of looks,
+// as a Ctrl-C arriving in the middle of a long wait.
+class PendingCancel final : public ProgressUi {
+public:
+    explicit PendingCancel(unsigned looksBefore) : m_looksBefore(looksBefore) {}
+    void open(std::uint32_t) override { m_open = true; }
+    void close() override { m_open = false; }
+    bool step(std::uint32_t) override { return false; }
+    bool isOpen() const override { return m_open; }
+    bool cancelPending() const override { return ++m_looks > m_looksBefore; }
+
+private:
+    unsigned m_looksBefore;
+    mutable unsigned m_looks = 0;
+    bool m_open = false;
+};
+
+struct CancelledDelay : ::testing::Test {
+    VirtualClock clock{1000000}; // 2 ticks a microsecond
+    void SetUp() override {
+        quorvel::platform::setClock(&clock);
+        quorvel::host::forgetProgressCancel();
+    }
+    void TearDown() override {
+        quorvel::host::closeProgress();
+        quorvel::host::setServiceProgressUi(nullptr);
+        quorvel::host::forgetProgressCancel();
+        quorvel::platform::setClock(nullptr);
+    }
+    void openAt(PendingCancel& ui, std::uint32_t position) {
+        quorvel::host::setServiceProgressUi(&ui);
+        quorvel::host::serviceProgress(1000, QV_PROGRESS_START);
+        quorvel::host::serviceProgress(position, QV_PROGRESS_STEP);
+    }
+};
+
+// Tpw=4294967295 once became a wait of 71 minutes that no Ctrl-C ended.
+TEST_F(CancelledDelay, APendingCancelEndsALongWaitWithinOneSlice) {
+    const struct {
+        unsigned looksBefore;
+        std::uint64_t waitedTicks; // at most
+    } cases[] = {
+        {0, 0},                                        // pending before the wait: no wait at all
+        {3, 3 * 2 * std::uint64_t(quorvel::host::kDelaySliceUs) + 1}, // after three slices
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.looksBefore);
+        PendingCancel ui(c.looksBefore);
+        openAt(ui, 250);
+        clock.set(1000);
+        quorvel::host::serviceDelay(0xFFFFFFFFu);
+        EXPECT_LE(clock.now() - 1000, c.waitedTicks);
+        const quorvel::host::ProgressCancel cancel = quorvel::host::progressCancel();
+        EXPECT_TRUE(cancel.cancelled);
+        EXPECT_EQ(cancel.position, 250u);
+        EXPECT_EQ(cancel.end, 1000u);
+        // Every later long wait of the cancelled command ends at once.
+        const std::uint64_t before = clock.now();
+        quorvel::host::serviceDelay(50000);
+        EXPECT_EQ(clock.now(), before);
+        quorvel::host::forgetProgressCancel();
+    }
+}
+
+TEST_F(CancelledDelay, ShortWaitsAndWaitsWithoutAWindowRunWhole) {
+    PendingCancel ui(0);
+    openAt(ui, 1);
+    clock.set(0);
+    quorvel::host::serviceDelay(quorvel::host::kDelayWholeUs);
+    EXPECT_EQ(clock.now(), 2u * quorvel::host::kDelayWholeUs + 1);
+    EXPECT_FALSE(quorvel::host::progressCancel().cancelled);
+
+    quorvel::host::closeProgress();
+    clock.set(0);
+    quorvel::host::serviceDelay(60000000);
+    EXPECT_EQ(clock.now(), 2u * 60000000 + 1);
+    EXPECT_FALSE(quorvel::host::progressCancel().cancelled);
+}
+
+TEST_F(CancelledDelay, WithoutACancelALongWaitRunsWhole) {
+    PendingCancel ui(~0u);
+    openAt(ui, 1);
+    clock.set(7);
+    quorvel::host::serviceDelay(123456789);
+    EXPECT_EQ(clock.now(), 7 + 2u * 123456789 + 1);
+    EXPECT_FALSE(quorvel::host::progressCancel().cancelled);
+}
+
+} // namespace

@@ -65,10 +65,13 @@ TEST_F(ApplyChip, FillsTheOptionValuesFromTheChipsAlgorithm) {
     EXPECT_EQ(option("WrAlg").value, 255);
 }
 
-TEST_F(ApplyChip, FindChipIgnoresCaseAndTakesTheLastMatch) {
-    const ChipEntry* chip = host().findChip("fix256");
+// A list holds one row per name (a second row of a name is left out).
+TEST_F(ApplyChip, FindChipIgnoresCase) {
+    const ChipEntry* chip = host().findChip("fix1k");
     ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->size, 1024u);  // the third entry, "fix256", replaces "FIX256"
+    EXPECT_EQ(chip->size, 1024u);
+    ASSERT_NE(host().findChip("fix256"), nullptr);
+    EXPECT_EQ(host().findChip("fix256")->size, 32768u);
     EXPECT_EQ(host().findChip("novcc"), host().chips().chipAt(2));
     EXPECT_EQ(host().findChip("27C256"), nullptr);
 }

@@ -40,17 +40,17 @@ TEST(MainFrame, StartsWithTheLastChipBlankImageAndPanes)
 {
     FrameBed bed;
     bed.module->emptyval = 0x1A5; // only the low byte fills the image
-    gui::CMainFrame& f = bed.open(withLastChip("fix256"));
+    gui::CMainFrame& f = bed.open(withLastChip("fix1k"));
 
-    // Two chips match "fix256" without regard to case: the later one wins.
-    EXPECT_EQ(f.chipCombo()->currentText(), QStringLiteral("fix256"));
+    // The last chip is found without regard to case.
+    EXPECT_EQ(f.chipCombo()->currentText(), QStringLiteral("Fix1K"));
     EXPECT_EQ(f.chipCombo()->count(), 3);
-    EXPECT_EQ(bed.host->settings().lastchip, "fix256");
+    EXPECT_EQ(bed.host->settings().lastchip, "fix1k");
     EXPECT_EQ(f.title(), QStringLiteral("Quorvel 0.38 - Untitled.bin"));
     EXPECT_EQ(f.windowTitle(), f.title());
     EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready"));
     EXPECT_EQ(f.paneText(kPaneAddress), QStringLiteral("00000000"));
-    EXPECT_EQ(f.paneText(kPaneChip), QStringLiteral("fix256"));
+    EXPECT_EQ(f.paneText(kPaneChip), QStringLiteral("Fix1K"));
     EXPECT_EQ(f.paneText(kPaneSize), QStringLiteral("size: 1Kx8"));
     EXPECT_EQ(f.paneText(kPaneVcc), QStringLiteral("Vcc:5.0"));
     EXPECT_EQ(f.paneText(kPaneVpp), QStringLiteral("Vpp:12.0"));

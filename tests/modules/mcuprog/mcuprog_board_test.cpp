@@ -307,7 +307,7 @@ class McuprogOwnList : public ::testing::Test {
 protected:
     McuprogOwnList() {
         modules.link("mcuprog.so", ModuleRig::stageDir() + "/modules/mcuprog.so");
-        modules.write("MCUPROG.cfg", "algdef=Flash\nETime=20000\n"
+        modules.write("MCUPROG.cfg", "algdef=Flash\nETime=5000\n"
                                      "chip=AT89C51\nsize=4K\nalguse=1\n"
                                      "chip=NoGroup\nsize=4K\n"
                                      "chip=Big\nsize=64K\nalguse=1\n");
@@ -326,7 +326,7 @@ TEST_F(McuprogOwnList, EraseAndDETimeOnlyForTheFirstGroup) {
     ASSERT_TRUE(rig.selectChip("AT89C51"));
     EXPECT_TRUE(commandEnabled(rig.host(), QV_CMD_ERASE));
     EXPECT_EQ(option(rig, "ETime")->kind, 'D');
-    EXPECT_EQ(option(rig, "ETime")->value, 20000);
+    EXPECT_EQ(option(rig, "ETime")->value, 5000);
 
     ASSERT_TRUE(rig.selectChip("NoGroup"));
     EXPECT_EQ(rig.cb().wralg, 0xFF);

@@ -61,6 +61,7 @@ private:
     struct Lines {
         std::vector<std::string> text; // without line ends
         bool crlf = false;             // the file used CR LF; we keep it
+        bool bom = false;              // the file began with a UTF-8 byte-order mark; we keep it
         bool complete = true;          // false: the file is there but could not be read
     };
 

@@ -48,12 +48,17 @@ struct ChipEntry {
 // the identifier of any maker's part of its size that the list names.
 bool isGenericRow(const ChipEntry& chip);
 
-// A chip row left out of the list: its size or a voltage is not one the
-// board can work with (0, negative, too large, or a number that overflows).
+// A line of a chip list that could not be taken. Either the whole chip row
+// is left out (its size, a voltage, its identifier or its algorithm is not
+// one the board can work with, its name is taken, or one of its lines is
+// broken), or only that line is skipped and the rest loads.
 struct RefusedChip {
-    unsigned line = 0; // of its "chip" key, from 1
-    std::string name;
+    enum class Section { None, Chip, AlgDef };
+    unsigned line = 0; // from 1: of the chip's "chip" key when the row is left out
+    std::string name;  // of the chip or algdef the line belongs to
     std::string reason; // "size=-1 is negative"
+    bool rowLeftOut = true; // false: only the line was skipped
+    Section section = Section::Chip;
 };
 
 struct CfgKeyValue {
@@ -78,14 +83,17 @@ public:
     // one message that names the file and each row (refusalText()).
     bool load(const std::string& moduledir, const std::string& name);
 
-    // Replaces both lists by what the text defines (CR LF counts as LF, the
-    // text ends at its first NUL); parsing stops quietly at
-    // the first thing it does not understand, keeping what it built so far.
-    // A chip whose size or voltage is refused is left out (refused()) and
-    // the rows after it load. The module defaults are not touched.
-    void parse(std::string_view text);
+    // Replaces both lists by what the text defines (CR LF counts as LF).
+    // Every line that cannot be taken is in refused(), and the rest loads:
+    // a line without "=" or without a key, a key no chip row has (skipped),
+    // a NUL byte, a chip row with a bad size, voltage or identifier, a
+    // name already taken (the first row stays) or an alguse past the
+    // algdefs, an algorithm value out of its bounds (cfg_keys.h: the
+    // module's default is used). module names the module whose bounds
+    // apply. The module defaults are not touched.
+    void parse(std::string_view text, std::string_view module = {});
 
-    // The rows the last parse left out, in file order.
+    // What the last parse could not take, in file order.
     const std::vector<RefusedChip>& refused() const { return m_refused; }
 
     // 1-based, in file order; nullptr for 0 or past the end.

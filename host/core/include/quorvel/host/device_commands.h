@@ -145,6 +145,10 @@ struct ChangeRequest {
 // The question before Write, Erase and Lock: "Are you sure ?" and a line
 // naming the command, the chip and the file.
 std::string changeQuestion(int code, const std::string& chip, const ChangeRequest& request);
+// No chip answers: "No chip answers in the socket: the ID reads 00FF00FF (the
+// socket is empty, or it holds another part than 27C256)"; told before a
+// command that changes the chip and by Read ID.
+std::string noChipAnswersText(std::uint32_t found, const ChipEntry& chip);
 
 // dmain with a device command's code, in the scheduling the settings ask for
 // (realtime); nullopt when nothing was sent. No confirmation, status or report:

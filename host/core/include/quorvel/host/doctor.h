@@ -75,8 +75,19 @@ bool anyFailed(const std::vector<CheckLine>& lines, CheckArea area);
 // "OK    ...", "FAIL  ...", "NOTE  ..." for a terminal or a message box.
 std::string checkLineText(const CheckLine& line);
 
-// The second line of "Hardware error: %02X": the first failed machine or
-// settings check, else what the port test says, and where to see the rest.
+// Why the port test failed: the port cannot be reached (a machine or
+// settings check fails), nothing answers on it (no board), or a board
+// answers but not as it should. reason: the failed check or what the test
+// says.
+struct PortTestVerdict {
+    enum class Kind { PortMissing, NoBoard, BoardFaulty } kind;
+    std::string reason;
+};
+PortTestVerdict explainPortTest(const platform::ProfileStore& ini, int initResult,
+                                const DoctorSystem& system = DoctorSystem::ofThisProcess());
+
+// The second line of "Hardware error: %02X": the verdict's reason, and where
+// to see the rest.
 std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult,
                               const DoctorSystem& system = DoctorSystem::ofThisProcess());
 

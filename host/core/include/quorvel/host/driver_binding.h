@@ -35,9 +35,11 @@ public:
     // "Can't load driver: %s" (the loader's reason on a second line), "Wrong
     // Driver" or "Hardware error: %02X" (with a second line: the first port
     // check that fails); only the first two fail.
-    // After a failure the driver slots of cb are null and bound() is false.
-    bool bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb,
-              std::optional<std::uint16_t> port = std::nullopt);
+    // The result of the port test (init's, 0 when it passed) once the driver
+    // is bound, even when the test failed; nullopt when it could not be
+    // bound: the driver slots of cb are then null and bound() is false.
+    std::optional<int> bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb,
+                            std::optional<std::uint16_t> port = std::nullopt);
     // Forgets the driver: the ControlBlock's driver slots become null; the
     // library is closed.
     void release(ControlBlock& cb);

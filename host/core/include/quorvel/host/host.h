@@ -59,7 +59,12 @@ public:
     // ControlBlock's driver slots are null and device commands are refused
     // until a later bind succeeds; portadr() keeps the last good port. With
     // a port, the driver gets that base instead of the ini's "port".
+    // The driver gets settings().port, the section "port" of this host's
+    // settings file (and that file for the virtual board).
     bool bindDriver(std::optional<std::uint16_t> port = std::nullopt);
+    // The port test of the last binding: init's result, 0 when it passed
+    // (and before any binding).
+    int portTestResult() const { return m_portTest; }
     // Reads the module's chip list, then loads <moduledir>/<name>.so and
     // sends command 0. After a failure no module is bound.
     bool bindModule(const std::string& name);
@@ -131,6 +136,8 @@ private:
     std::optional<ChipEntry> m_currentChip;
     std::vector<std::string> m_chipNotes;
     std::unique_ptr<platform::ProfileStore> m_profile;
+    int m_portTest = 0;
+    bool m_handedPort = false; // this host handed its [port] to the platform
     std::unique_ptr<DriverBinding> m_driver;
     std::unique_ptr<ModuleBinding> m_module;
     ImageOwner* m_imageOwner = nullptr;

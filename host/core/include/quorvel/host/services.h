@@ -29,6 +29,10 @@ public:
     // Move the bar, process pending input; true when the user cancelled.
     virtual bool step(std::uint32_t position) = 0;
     virtual bool isOpen() const = 0;
+    // A cancel asked for and not yet seen by a step (Ctrl-C, a signal):
+    // the delay service ends a wait on it, so that no single long wait
+    // keeps a cancelled command running. Only an open window asks.
+    virtual bool cancelPending() const { return false; }
 };
 
 // ---- the process-wide context (set up by Host; tests may set it directly) ----
@@ -65,7 +69,14 @@ void forgetProgressCancel();
 // Busy-waits on platform::clock(): ticks per microsecond =
 // (low 32 bits of the frequency) / 1000000 + 1; returns once the counter is
 // more than ticks x us past its start (a 64-bit product, so that long waits
-// on the 1 GHz clock do not wrap).
+// on the 1 GHz clock do not wrap). A wait longer than kDelayWholeUs ends
+// early on a cancel pending at an open progress window (looked at before it
+// and every kDelaySliceUs), which counts as the command's cancel: the
+// module's next step or failure then ends the command within moments.
+// Shorter waits always run whole: the bus timing of a cycle, the settling of
+// the supplies (10 ms) and every ordinary program pulse.
+inline constexpr std::uint32_t kDelayWholeUs = 10000;
+inline constexpr std::uint32_t kDelaySliceUs = 10000;
 void serviceDelay(std::uint32_t microseconds);
 int serviceGetByte(std::uint32_t address);
 int servicePutByte(std::uint32_t address, int value);

@@ -8,6 +8,7 @@
 
 #include "quorvel/module_abi.h"
 #include "quorvel/platform/log_font.h"
+#include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
 
 namespace quorvel::host {
@@ -36,10 +37,13 @@ struct HostSettings {
     std::uint32_t hlcol = kDefaultHighlight;
     std::uint8_t overview = 1; // the overview strip beside the hex view is shown
     LogFont font;
+    // Section "port" and the file read: the driver and the virtual board
+    // get them from the host (Host::bindDriver), no part reads them again.
+    platform::PortSettings port;
 };
 
-// Reads every setting (module list first, font last) into settings and the
-// three option flags into cb. Returns 0, or 1 after showing
+// Reads every setting (section "port", the module list, ..., the font last)
+// into settings and the three option flags into cb. Returns 0, or 1 after showing
 // "Warning: No modules configured" (nothing after the module list is read
 // then). The port ("main" "port") is read by the driver binding.
 int readSettings(const platform::ProfileStore& profile, const std::string& cwd,
