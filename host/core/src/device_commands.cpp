@@ -292,7 +292,7 @@ int checkedWrite(Host& host, StatusSink& status, ChangeRequest& change, ResultRe
             }
             change.erased = true;
         }
-        if (change.fit->held) status.note(heldText(*change.fit));
+        if (change.fit->held) status.held(heldText(*change.fit));
     }
     status.setStatus("Writing ...");
     return callDeviceModule(host, QV_CMD_WRITE).value_or(kCommandRefused);

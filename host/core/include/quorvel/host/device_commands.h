@@ -83,6 +83,10 @@ public:
     // ("the ID reads ..., a code no listed part has"); by default a line of
     // platform::tellUser.
     virtual void note(std::string_view text);
+    // Before a write's first pulse: "the chip already holds N of M bytes".
+    // By default a note; a sink that shows the outcome text, which counts
+    // the held bytes of a write that succeeds, need not tell it again.
+    virtual void held(std::string_view text) { note(text); }
 };
 
 // Enabled exactly when a module and a driver are bound and the module's

@@ -76,6 +76,8 @@ public:
     void commandEnded(const host::DeviceCommand& command, std::string_view outcome) override;
     // A line of the host about the command under way: shown after its outcome.
     void note(std::string_view text) override;
+    // The outcome of a write that succeeds counts the held bytes already.
+    void held(std::string_view) override {}
 
     hexedit::CHexEditBase* editor() const { return m_editor; }
     hexedit::COverviewStrip* overview() const { return m_overview; }
