@@ -75,6 +75,7 @@ TEST(SessionEnd, ASignalDuringAWriteCancelsItThenPowersDownAndASecondOneChangesN
     s.script[3] = {kCallProgress, 0, QV_PROGRESS_END, nullptr, 0, nullptr};
     s.scriptLength = 4;
     gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+    bed.editor().SetByte(0, 0x00); // a byte to program: the fixture's chip reads blank
     const gui::SessionEnd sessionEnd(f);
     int writes = 0;
     const int status = runLoop([&] {
