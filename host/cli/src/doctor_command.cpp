@@ -33,29 +33,33 @@ int runDoctor(Session& session, bool haveIni) {
     const bool reachable =
         !host::anyFailed(lines, host::CheckArea::Machine) && !host::anyFailed(lines, host::CheckArea::Settings);
 
+    // Binding says "Hardware error" and the like in boxes; here the lines say it.
+    platform::ScriptedMessageBoxes quiet;
+    // Without a reachable port the driver would only say so once more. The
+    // settings come first: the board's lock is found from their [port].
+    bool settingsRead = false;
+    if (reachable) {
+        platform::ScopedMessageBoxService collecting(&quiet);
+        settingsRead = session.readSettings() == kExitOk;
+    }
     // The driver's start-up resets the board: not under another process's command.
     host::BoardClaim claim;
-    if (reachable && claim.claim(host, "quorvel-cli doctor") == host::BoardClaim::Outcome::Busy) {
+    if (settingsRead && claim.claim(host, "quorvel-cli doctor") == host::BoardClaim::Outcome::Busy) {
         lines.push_back({host::CheckArea::Board, host::CheckState::Note,
                          "Board: not checked, " + host::boardBusyText(claim.holder()) +
                              " (run doctor again when it has finished)"});
         printLines(lines);
         return kExitUsage;  // the check could not run
     }
-    // Binding says "Hardware error" and the like in boxes; here the lines say it.
-    platform::ScriptedMessageBoxes quiet;
-    {
+    if (settingsRead) {
         platform::ScopedMessageBoxService collecting(&quiet);
-        // Without a reachable port the driver would only say so once more.
-        if (reachable && session.readSettings() == kExitOk) {
-            host.settings().lastmodule = session.moduleName();
-            if (host.bindDriver() && host.bindModule(host.settings().lastmodule)) {
-                const std::string chip =
-                    session.options().chip.empty() ? host.settings().lastchip : session.options().chip;
-                if (const host::ChipEntry* entry = host::lookUpChip(host, chip).chip) {
-                    host.settings().lastchip = entry->name;
-                    host.applyChip(*entry, true);
-                }
+        host.settings().lastmodule = session.moduleName();
+        if (host.bindDriver() && host.bindModule(host.settings().lastmodule)) {
+            const std::string chip =
+                session.options().chip.empty() ? host.settings().lastchip : session.options().chip;
+            if (const host::ChipEntry* entry = host::lookUpChip(host, chip).chip) {
+                host.settings().lastchip = entry->name;
+                host.applyChip(*entry, true);
             }
         }
     }
