@@ -25,6 +25,7 @@ constexpr AlgValueBound kBounds[] = {
     {"", "Adr1", 0xFFFF, "a command address of 16 bits"},
     {"", "Adr2", 0xFFFF, "a command address of 16 bits"},
     {"ERASEPROM", "Vccv", 60, "6.0 V, the module's own limit"},
+    {"ERASEPROM", "VfVpp", 140, "14.0 V, the module's own limit"},
     {"MCUPROG", "Vccp", 65, "6.5 V, the module's own limit"},
     {"MCUPROG", "Vccv", 65, "6.5 V, the module's own limit"},
     {"MCUPROG", "ETime", 10000, "10 ms, the erase pulse of the AT89C4051's datasheet"},
@@ -35,6 +36,7 @@ constexpr AlgValueBound kBounds[] = {
     {"FLASHVPP", "WrTime", 20, "twice the 10 us program pulse of the 28F datasheets"},
     {"FLASHVPP", "ErTime", 20000, "twice the 10 ms erase pulse of the 28F datasheets"},
     {"FLASHVPP", "VfTime", 1000, "1 ms, a hundred times the module's default"},
+    {"FLASHVPP", "ErNum", 1000, "1000 erase pulses, the Quick-Erase limit of the 28F datasheets"},
 };
 
 } // namespace
