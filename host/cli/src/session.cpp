@@ -188,7 +188,7 @@ int Session::start() {
     if (!m_host->bindDriver()) return kExitUsage;
     if (const int tested = m_host->portTestResult(); tested != 0) {
         using Kind = host::PortTestVerdict::Kind;
-        const host::PortTestVerdict verdict = host::explainPortTest(m_host->profile(), tested);
+        const host::PortTestVerdict verdict = host::explainPortTest(host::portChoiceOf(*m_host), tested);
         // The board tester's walking one drives the lines of a board that
         // answers wrongly, for a meter to follow; with no port, or nothing on
         // it, there is nothing to exercise.

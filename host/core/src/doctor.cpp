@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "quorvel/host/driver_binding.h"
 #include "quorvel/host/host.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/profile.h"
@@ -133,7 +134,7 @@ bool anyFailed(const std::vector<CheckLine>& lines, CheckArea area) {
 }
 
 std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system) {
-    return runPortChecks(host, system, readPortChoice(host.profile()));
+    return runPortChecks(host, system, portChoiceOf(host));
 }
 
 std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system, const PortChoice& choice) {
@@ -157,16 +158,20 @@ std::string checkLineText(const CheckLine& line) {
     return line.text;
 }
 
-PortTestVerdict explainPortTest(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
-    for (const CheckLine& line : checkMachineAndSettings(system, readPortChoice(ini)))
+PortChoice portChoiceOf(Host& host) {
+    return portChoice(host.settings().port, host.profile().getInt("main", "port", kDefaultPort));
+}
+
+PortTestVerdict explainPortTest(const PortChoice& choice, int initResult, const DoctorSystem& system) {
+    for (const CheckLine& line : checkMachineAndSettings(system, choice))
         if (line.state == CheckState::Failed) return {PortTestVerdict::Kind::PortMissing, line.text};
     const bool silent = (unsigned(initResult) & 0xFF) >= 0xFE;
     return {silent ? PortTestVerdict::Kind::NoBoard : PortTestVerdict::Kind::BoardFaulty,
             "Board: " + describePortTest(initResult)};
 }
 
-std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
-    return explainPortTest(ini, initResult, system).reason + " (see Edit > Settings, Check; or quorvel-cli doctor)";
+std::string hardwareErrorHint(const PortChoice& choice, int initResult, const DoctorSystem& system) {
+    return explainPortTest(choice, initResult, system).reason + " (see Edit > Settings, Check; or quorvel-cli doctor)";
 }
 
 } // namespace quorvel::host

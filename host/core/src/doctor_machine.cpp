@@ -259,12 +259,15 @@ DoctorSystem DoctorSystem::ofThisProcess() {
 }
 
 PortChoice readPortChoice(const platform::ProfileStore& ini) {
+    return portChoice(platform::readPortSettings(ini), ini.getInt("main", "port", kDefaultPort));
+}
+
+PortChoice portChoice(const platform::PortSettings& port, int configuredPort) {
     PortChoice choice;
-    const platform::PortSettings port = platform::readPortSettings(ini);
     choice.access = port.access;
     choice.accessGiven = port.accessGiven;
     choice.device = port.device;
-    choice.configuredPort = ini.getInt("main", "port", kDefaultPort);
+    choice.configuredPort = configuredPort;
     choice.port = acceptedPort(choice.configuredPort);
     return choice;
 }

@@ -68,7 +68,7 @@ bool Host::bindDriver(std::optional<std::uint16_t> port) {
         platform::handPortSettings(m_settings.port);
         m_handedPort = true;
     }
-    const std::optional<int> tested = m_driver->bind(m_settings.driver, *m_profile, m_cb, port);
+    const std::optional<int> tested = m_driver->bind(m_settings.driver, *m_profile, m_cb, port, &m_settings.port);
     m_portTest = tested.value_or(0);
     if (!tested) return false;
     m_goodDriver = m_settings.driver;

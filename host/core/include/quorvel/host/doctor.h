@@ -13,6 +13,7 @@
 
 namespace quorvel::platform {
 class ProfileStore;
+struct PortSettings;
 }
 
 namespace quorvel::host {
@@ -51,6 +52,10 @@ struct PortChoice {
     std::uint16_t port = 0; // the base the host uses for it
 };
 PortChoice readPortChoice(const platform::ProfileStore& ini);
+// The same from a [port] record already read and the configured base.
+PortChoice portChoice(const platform::PortSettings& port, int configuredPort);
+// What the host's settings say: their [port] record and [main] port.
+PortChoice portChoiceOf(Host& host);
 
 // Kernel, access and settings checks, in that order.
 std::vector<CheckLine> checkMachineAndSettings(const DoctorSystem& system, const PortChoice& choice);
@@ -83,12 +88,12 @@ struct PortTestVerdict {
     enum class Kind { PortMissing, NoBoard, BoardFaulty } kind;
     std::string reason;
 };
-PortTestVerdict explainPortTest(const platform::ProfileStore& ini, int initResult,
+PortTestVerdict explainPortTest(const PortChoice& choice, int initResult,
                                 const DoctorSystem& system = DoctorSystem::ofThisProcess());
 
 // The second line of "Hardware error: %02X": the verdict's reason, and where
 // to see the rest.
-std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult,
+std::string hardwareErrorHint(const PortChoice& choice, int initResult,
                               const DoctorSystem& system = DoctorSystem::ofThisProcess());
 
 } // namespace quorvel::host
