@@ -7,9 +7,10 @@
 
 namespace {
 
-// Size of the chip-list entry -> test number (the index).
+// The tests, in the order of their sizes below.
+enum Test { kNoTest = -1, kVppSteps, kWalkingOne, kVppPinToggle, kHighVoltageToggle };
+// Size of the chip-list entry -> test (the index).
 constexpr std::uint32_t kTestSizes[] = {1024, 2048, 4096, 8192};
-constexpr int kNoTest = -1;
 
 constexpr std::uint32_t kWalkingOnePasses = 204800;
 constexpr std::uint32_t kVppPinToggles = 409600;
@@ -97,10 +98,10 @@ int runTest(ControlBlock* cb) {
     powerUp(cb);
     qv_progress_open(cb, 64);
     switch (g_test) {
-    case 0: vppSteps(cb); break;
-    case 1: walkingOne(cb); break;
-    case 2: vppPinToggle(cb); break;
-    case 3: highVoltageToggle(cb); break;
+    case kVppSteps: vppSteps(cb); break;
+    case kWalkingOne: walkingOne(cb); break;
+    case kVppPinToggle: vppPinToggle(cb); break;
+    case kHighVoltageToggle: highVoltageToggle(cb); break;
     default: break;
     }
     qv_progress_close(cb);
@@ -113,7 +114,7 @@ int runTest(ControlBlock* cb) {
 extern "C" int dmain(ControlBlock* cb) {
     switch (cb->cmd) {
     case QV_CMD_LOAD:
-        qv_describe(cb, QV_SUPPORTS(1) | QV_SUPPORTS(QV_CMD_TEST), kCredit, nullptr);
+        qv_describe(cb, QV_SUPPORTS(QV_CMD_SELECT) | QV_SUPPORTS(QV_CMD_TEST), kCredit, nullptr);
         return QV_OK;
     case QV_CMD_SELECT: return selectTest(cb);
     case QV_CMD_TEST: return runTest(cb);
