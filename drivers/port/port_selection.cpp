@@ -10,15 +10,11 @@
 #include "quorvel/platform/diagnostics.h"
 #include "ppdev_port.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 #include "quorvel/sim/board.h"
 
 namespace quorvel::drivers {
 namespace {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string currentDirectory() {
     char buffer[4096];
@@ -41,7 +37,7 @@ UnreachablePort::UnreachablePort(const std::string& reason) {
 PortSettings readPortSettings(const std::string& iniPath) {
     const platform::ProfileStore ini(iniPath);
     PortSettings settings;
-    settings.access = lowerCase(ini.getString("port", "access", "ppdev"));
+    settings.access = platform::lowerCase(ini.getString("port", "access", "ppdev"));
     if (settings.access.empty()) settings.access = "ppdev";
     settings.device = ini.getString("port", "device");
     return settings;

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "chip_store.h"
-#include "text.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/diagnostics.h"
+#include "quorvel/platform/text_case.h"
 #include "socket_map.h"
 #include "socket_wiring.h"
 
@@ -233,7 +233,7 @@ void VirtualBoard::apply(const BoardConfig& config) {
     m_store = config.store;
     m_powerRecord = config.powerRecord;
     m_attached = config.attached;
-    if (config.chip.empty() || equalsNoCase(config.chip, "none")) return;
+    if (config.chip.empty() || platform::equalsNoCase(config.chip, "none")) return;
     std::unique_ptr<ChipModel> chip = makeChipModel(config.chip, config.faults);
     if (!chip) {
         platform::tellUser("virtual board: no part \"" + config.chip + "\" in the catalogue; the socket stays empty");

@@ -46,7 +46,7 @@ void useVirtualClockIfAsked(const std::string& iniPath) {
     const char* asked = std::getenv("QUORVEL_CLI_VIRTUAL_CLOCK");
     if (!asked || std::string(asked) != "1") return;
     const quorvel::platform::ProfileStore ini(iniPath);
-    if (equalNoCase(ini.getString("port", "access"), "sim")) quorvel::platform::setClock(&virtualClock);
+    if (quorvel::platform::equalsNoCase(ini.getString("port", "access"), "sim")) quorvel::platform::setClock(&virtualClock);
 }
 
 int runCommand(const Options& options, const std::string& folder, const std::string& iniPath,

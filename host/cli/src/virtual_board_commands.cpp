@@ -10,7 +10,7 @@ namespace quorvel::cli {
 int eraseVirtualUvChip(const Options& options, const std::string& folder) {
     // The file the driver reads [port] and [board] from.
     const std::string ini = folder + "/quorvel.ini";
-    if (!equalNoCase(platform::ProfileStore(ini).getString("port", "access"), "sim")) {
+    if (!platform::equalsNoCase(platform::ProfileStore(ini).getString("port", "access"), "sim")) {
         reportError("uv-erase: " + ini + " does not use the virtual board ([port] access=sim); a real UV-EPROM "
                     "is erased in a UV eraser");
         return kExitUsage;

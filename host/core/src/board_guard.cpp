@@ -7,21 +7,18 @@
 #include "quorvel/host/host.h"
 #include "quorvel/platform/parport_inventory.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
 namespace {
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 
 std::optional<platform::LockPlace> boardLockPlace(const platform::ProfileStore& ini, const std::string& cwd,
                                                   const platform::SystemPaths& system) {
-    std::string access = lowerCase(ini.getString("port", "access", "ppdev"));
+    std::string access = platform::lowerCase(ini.getString("port", "access", "ppdev"));
     if (access.empty()) access = "ppdev";
     const std::uint16_t base = acceptedPort(ini.getInt("main", "port", kDefaultPort));
     if (access == "sim") {

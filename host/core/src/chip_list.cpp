@@ -14,6 +14,7 @@
 #include "quorvel/host/cfg_tokenizer.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -22,7 +23,7 @@ namespace {
 std::string cutName(std::string_view s) { return std::string(s.substr(0, kMaxCfgName)); }
 
 bool isSectionKey(std::string_view key) {
-    return cfgKeyEquals(key, "chip") || cfgKeyEquals(key, "algdef");
+    return platform::equalsNoCase(key, "chip") || platform::equalsNoCase(key, "algdef");
 }
 
 // The whole file; false when it is not a regular file that can be read.
@@ -65,12 +66,12 @@ public:
     void run() {
         std::string_view key;
         while (m_tokens.readCfgToken(CfgMode::Key, key)) {
-            if (cfgKeyEquals(key, "chip")) {
+            if (platform::equalsNoCase(key, "chip")) {
                 const unsigned line = lineAt(m_tokens.tokenStart());
                 const bool goOn = chipSection();
                 refuseLastChipIfBad(line);
                 if (!goOn) return;
-            } else if (cfgKeyEquals(key, "algdef")) {
+            } else if (platform::equalsNoCase(key, "algdef")) {
                 if (!algDefSection()) return;
             } else {
                 return;
@@ -152,25 +153,25 @@ private:
     }
 
     void applyChipKey(ChipEntry& chip, std::string_view key, std::string_view value) {
-        if (cfgKeyEquals(key, "mfr")) {
+        if (platform::equalsNoCase(key, "mfr")) {
             chip.mfr = cutName(value);
-        } else if (cfgKeyEquals(key, "size")) {
+        } else if (platform::equalsNoCase(key, "size")) {
             applySize(chip, key, value);
-        } else if (cfgKeyEquals(key, "vcc")) {
+        } else if (platform::equalsNoCase(key, "vcc")) {
             chip.vcc = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "vpp")) {
+        } else if (platform::equalsNoCase(key, "vpp")) {
             chip.vpp = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "vid")) {
+        } else if (platform::equalsNoCase(key, "vid")) {
             chip.vid = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "alguse")) {
+        } else if (platform::equalsNoCase(key, "alguse")) {
             applyAlgUse(chip, value);
-        } else if (cfgKeyEquals(key, "id")) {
+        } else if (platform::equalsNoCase(key, "id")) {
             chip.id = readIdentifier(value);
-        } else if (cfgKeyEquals(key, "pvcc")) {
+        } else if (platform::equalsNoCase(key, "pvcc")) {
             chip.pvcc = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "note")) {
+        } else if (platform::equalsNoCase(key, "note")) {
             chip.note = std::string(value);
-        } else if (cfgKeyEquals(key, "lock")) {
+        } else if (platform::equalsNoCase(key, "lock")) {
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
             chip.lock = cutName(value);
         }
@@ -275,7 +276,7 @@ private:
 
 const CfgKeyValue* AlgDef::find(std::string_view wanted) const {
     for (auto it = params.rbegin(); it != params.rend(); ++it)
-        if (cfgKeyEquals(it->name, wanted)) return &*it;
+        if (platform::equalsNoCase(it->name, wanted)) return &*it;
     return nullptr;
 }
 
@@ -330,7 +331,7 @@ void ChipList::buildModuleDefaults(const OptionDescriptor* table) {
              entry->def});
 }
 
-bool isGenericRow(const ChipEntry& chip) { return cfgKeyEquals(chip.mfr, "generic"); }
+bool isGenericRow(const ChipEntry& chip) { return platform::equalsNoCase(chip.mfr, "generic"); }
 
 std::uint8_t wralgFor(const ChipEntry& chip) { return std::uint8_t(chip.alguse[0] - 1); }
 
@@ -339,7 +340,7 @@ void fillOptionValues(OptionDescriptor* table, const ChipList& list, std::uint8_
     const AlgDef* def = list.algDefAt(unsigned(wralg) + 1);
     for (OptionDescriptor* entry = table; entry->kind != 0; ++entry) {
         const std::string_view name(entry->name, strnlen(entry->name, sizeof entry->name));
-        if (cfgKeyEquals(name, "WrAlg")) {
+        if (platform::equalsNoCase(name, "WrAlg")) {
             entry->value = wralg;
             continue;
         }
@@ -355,9 +356,8 @@ std::string identifierText(std::uint32_t id) {
 }
 
 bool chipNameContains(const ChipEntry& chip, std::string_view text) {
-    const auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
     const auto found = std::search(chip.name.begin(), chip.name.end(), text.begin(), text.end(),
-                                   [&lower](char a, char b) { return lower(a) == lower(b); });
+                                   [](char a, char b) { return platform::asciiLower(a) == platform::asciiLower(b); });
     return text.empty() || found != chip.name.end();
 }
 

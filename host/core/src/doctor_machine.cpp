@@ -20,6 +20,7 @@
 #include "quorvel/host/doctor.h"
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 namespace {
@@ -263,8 +264,7 @@ PortChoice readPortChoice(const platform::ProfileStore& ini) {
     std::string access = ini.getString("port", "access", missing);
     choice.accessGiven = access != missing;
     if (!choice.accessGiven) access.clear();
-    for (char& c : access) c = char(std::tolower(static_cast<unsigned char>(c)));
-    choice.access = access;
+    choice.access = platform::lowerCase(access);
     choice.device = ini.getString("port", "device");
     choice.configuredPort = ini.getInt("main", "port", kDefaultPort);
     choice.port = acceptedPort(choice.configuredPort);
