@@ -56,26 +56,26 @@ Supplies suppliesFromVoltageByte(std::uint8_t byte) {
                     Tenths((byte & 0x40) ? 120 : 140)};
 }
 
-void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch, const Supplies& supplies,
+void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latches, const Supplies& supplies,
                        SocketPins& pins) {
     const SocketWiring& wiring = socketWiring(kind);
-    const bool boardDrives = (latch[0x5] & 0x02) == 0;
+    const bool boardDrives = (latches[latch::kBus] & kBusBoardDriverOff) == 0;
     pins.kind = kind;
-    pins.boardData = boardDrives ? latch[0xD] : -1;
-    pins.pullUp = (latch[0xB] & 0x80) != 0;
+    pins.boardData = boardDrives ? latches[latch::kData] : -1;
+    pins.pullUp = (latches[latch::kControl] & kControlPullUp) != 0;
     pins.volts.fill(0);
-    drive(pins, wiring.addressHigh, latch[0x1]);
-    drive(pins, wiring.addressLow, latch[0x9]);
-    drive(pins, wiring.control, latch[0xB]);
+    drive(pins, wiring.addressHigh, latches[latch::kAddressHigh]);
+    drive(pins, wiring.addressLow, latches[latch::kAddressLow]);
+    drive(pins, wiring.control, latches[latch::kControl]);
     const unsigned dataByte = unsigned(pins.boardDataOrPull());
     for (unsigned bit = 0; bit < 8; ++bit)
         pins.volts[std::size_t(wiring.data[bit])] = ((dataByte >> bit) & 1) ? kLogicHigh : 0;
     for (std::uint8_t pin : wiring.tiedHigh)
         if (pin != 0) pins.volts[pin] = kLogicHigh;
 
-    const std::uint8_t routing = latch[0xF];
+    const std::uint8_t routing = latches[latch::kRouting];
     if (routing == 0) return;
-    const bool highVoltage = (latch[0xB] & 0x40) != 0;
+    const bool highVoltage = (latches[latch::kControl] & kControlHighVoltage) != 0;
     for (unsigned i = 0; i < wiring.routeCount; ++i) {
         const Route& r = wiring.routes[i];
         if (!((routing >> r.bit) & 1)) continue;
