@@ -9,6 +9,7 @@
 
 #include "quorvel/dialogs/dyn_dialog.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::dialogs {
 namespace {
@@ -21,12 +22,7 @@ constexpr std::uint32_t kButtonStyle = kWsChild | kWsVisible | kWsTabStop;      
 constexpr std::uint8_t kNoAlgorithm = 255;
 
 bool isWrAlg(const OptionDescriptor& entry) {
-    constexpr std::string_view wrAlg = "wralg";
-    const std::string_view name(entry.name, strnlen(entry.name, sizeof entry.name));
-    if (name.size() != wrAlg.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != wrAlg[i]) return false;
-    return true;
+    return platform::equalsNoCase(std::string_view(entry.name, strnlen(entry.name, sizeof entry.name)), "WrAlg");
 }
 
 std::string decimalText(std::int32_t value) { return std::to_string(value); }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "quorvel/hexedit/image_formats.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::hexedit {
 
@@ -40,14 +41,6 @@ constexpr std::array<NamedFormat, 12> kExtensions{{
     {"img", ImageFormat::Raw},
 }};
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
@@ -63,7 +56,7 @@ std::string_view formatName(ImageFormat format) {
 
 std::optional<ImageFormat> parseFormatName(std::string_view name) {
     for (const NamedFormat& entry : kFormatNames)
-        if (equalNoCase(entry.name, name)) return entry.format;
+        if (platform::equalsNoCase(entry.name, name)) return entry.format;
     return std::nullopt;
 }
 
@@ -74,7 +67,7 @@ std::optional<ImageFormat> formatFromName(std::string_view path) {
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == file.size()) return std::nullopt;
     const std::string_view extension = file.substr(dot + 1);
     for (const NamedFormat& entry : kExtensions)
-        if (equalNoCase(entry.name, extension)) return entry.format;
+        if (platform::equalsNoCase(entry.name, extension)) return entry.format;
     return std::nullopt;
 }
 

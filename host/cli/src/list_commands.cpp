@@ -23,7 +23,7 @@ int listModules(Session& session) {
         struct stat info {};
         const bool present = ::stat(library.c_str(), &info) == 0;
         std::string notes;
-        if (equalNoCase(name, settings.lastmodule)) notes += " (last used)";
+        if (platform::equalsNoCase(name, settings.lastmodule)) notes += " (last used)";
         if (!present) notes += " (no library in the module folder)";
         if (notes.empty())
             std::printf("%s\n", name.c_str());
@@ -66,15 +66,9 @@ bool readChipListQuietly(const std::string& moduledir, const std::string& module
     return true;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // Levenshtein distance, without regard to case.
 std::size_t editDistance(std::string_view a, std::string_view b) {
-    const std::string x = lowerCase(a), y = lowerCase(b);
+    const std::string x = platform::lowerCase(a), y = platform::lowerCase(b);
     std::vector<std::size_t> row(y.size() + 1);
     for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= x.size(); ++i) {
@@ -114,7 +108,7 @@ int findInEveryModule(Session& session, const std::string& find) {
     std::vector<NamedChip> names;
     unsigned listed = 0;
     for (const std::string& configured : settings.modules) {
-        const std::string module = upperCase(configured);
+        const std::string module = platform::upperCase(configured);
         host::ChipList chips;
         if (!readChipListQuietly(settings.moduledir, module, chips)) continue;
         for (const host::ChipEntry& chip : chips.chips()) {

@@ -105,19 +105,6 @@ std::string suggest(const Options& options, std::string_view words, bool sameMod
     return command + " " + std::string(words) + "`";
 }
 
-std::string upperCase(std::string text) {
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string voltsText(unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
 
 Session::Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress,
@@ -146,7 +133,7 @@ int Session::readSettings() {
 }
 
 std::string Session::moduleName() const {
-    return m_options.module.empty() ? m_host->settings().lastmodule : upperCase(m_options.module);
+    return m_options.module.empty() ? m_host->settings().lastmodule : platform::upperCase(m_options.module);
 }
 
 int Session::loadChipList() {
@@ -161,7 +148,7 @@ void Session::reportModuleChoice() const {
     const host::HostSettings& settings = m_host->settings();
     const std::string name = moduleName();
     for (const std::string& module : settings.modules) {
-        if (equalNoCase(module, name)) {
+        if (platform::equalsNoCase(module, name)) {
             reportError(name + " is not complete in " + settings.moduledir + " (" + suggest(m_options, "modules") +
                         " shows which modules have a library there)");
             return;
@@ -177,7 +164,7 @@ bool Session::onVirtualBoard() const { return m_host->settings().port.virtualBoa
 
 bool Session::moduleConfigured(std::string_view name) const {
     for (const std::string& module : m_host->settings().modules)
-        if (equalNoCase(module, name)) return true;
+        if (platform::equalsNoCase(module, name)) return true;
     return false;
 }
 
@@ -296,7 +283,7 @@ int Session::applyOverrides() {
         const auto& defs = m_host->chips().algDefs();
         std::string names;
         for (std::size_t k = 0; k < defs.size(); ++k) {
-            if (equalNoCase(defs[k].name, m_options.algorithm)) {
+            if (platform::equalsNoCase(defs[k].name, m_options.algorithm)) {
                 cb.wralg = std::uint8_t(k);
                 if (cb.options) host::fillOptionValues(cb.options, m_host->chips(), cb.wralg);
                 names.clear();
@@ -315,7 +302,7 @@ int Session::applyOverrides() {
         OptionDescriptor* entry = nullptr;
         std::string names;
         for (OptionDescriptor* e = cb.options; e && e->kind; ++e) {
-            if (equalNoCase(optionName(*e), name)) entry = e;
+            if (platform::equalsNoCase(optionName(*e), name)) entry = e;
             names += (names.empty() ? "" : ", ") + optionName(*e);
         }
         if (!entry) {
@@ -323,7 +310,7 @@ int Session::applyOverrides() {
                         (names.empty() ? std::string("no options") : "the options " + names));
             return kExitUsage;
         }
-        if (equalNoCase(optionName(*entry), "WrAlg")) {
+        if (platform::equalsNoCase(optionName(*entry), "WrAlg")) {
             reportError("--set " + name + ": choose the algorithm group with --alg");
             return kExitUsage;
         }

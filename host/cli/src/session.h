@@ -10,6 +10,7 @@
 #include "arguments.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/image_buffer.h"
+#include "quorvel/platform/text_case.h"
 #include "terminal_messages.h"
 #include "terminal_progress.h"
 
@@ -96,8 +97,6 @@ std::string suggest(const Options& options, std::string_view words, bool sameMod
 // A word for the shell: quoted when it holds more than letters, digits and -_./=:.
 std::string shellWord(std::string_view word);
 
-std::string upperCase(std::string text);
-bool equalNoCase(std::string_view a, std::string_view b);
 // Tenths of a volt as "12.5".
 std::string voltsText(unsigned tenths);
 

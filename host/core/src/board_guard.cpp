@@ -7,6 +7,7 @@
 #include "quorvel/platform/parport_inventory.h"
 #include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 

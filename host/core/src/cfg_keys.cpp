@@ -4,6 +4,7 @@
 #include <array>
 
 #include "quorvel/host/cfg_tokenizer.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -45,7 +46,7 @@ std::span<const std::string_view> chipRowKeys() { return kChipRowKeys; }
 
 bool isChipRowKey(std::string_view key) {
     return std::any_of(kChipRowKeys.begin(), kChipRowKeys.end(),
-                       [key](std::string_view known) { return cfgKeyEquals(key, known); });
+                       [key](std::string_view known) { return platform::equalsNoCase(key, known); });
 }
 
 std::span<const AlgValueBound> algValueBounds() { return kBounds; }
@@ -53,9 +54,9 @@ std::span<const AlgValueBound> algValueBounds() { return kBounds; }
 const AlgValueBound* algValueBound(std::string_view module, std::string_view name) {
     const AlgValueBound* common = nullptr;
     for (const AlgValueBound& bound : kBounds) {
-        if (!cfgKeyEquals(bound.name, name)) continue;
+        if (!platform::equalsNoCase(bound.name, name)) continue;
         if (bound.module.empty()) common = &bound;
-        else if (cfgKeyEquals(bound.module, module)) return &bound;
+        else if (platform::equalsNoCase(bound.module, module)) return &bound;
     }
     return common;
 }

@@ -7,6 +7,7 @@
 #include "quorvel/host/device_commands.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/services.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -44,7 +45,7 @@ std::vector<Setting> settingsOf(const ChipList& chips, const OptionDescriptor* o
     }
     for (const OptionDescriptor* entry = options; entry->kind != 0; ++entry) {
         const std::string name(entry->name, strnlen(entry->name, sizeof entry->name));
-        if (cfgKeyEquals(name, "WrAlg")) continue;
+        if (platform::equalsNoCase(name, "WrAlg")) continue;
         const CfgKeyValue* pair = def ? def->find(name) : nullptr;
         const std::int32_t value = pair ? pair->value : entry->def;
         char text[24];

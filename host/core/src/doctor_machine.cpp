@@ -21,6 +21,7 @@
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 namespace {

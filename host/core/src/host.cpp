@@ -6,21 +6,9 @@
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/port_settings.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
-
-namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-} // namespace
 
 Host::Host(std::string cwd) : Host(cwd, platform::joinPath(cwd, "quorvel.ini")) {}
 
@@ -133,7 +121,7 @@ void Host::applyChip(const ChipEntry& chip, bool rebuildModuleDefaults) {
 const ChipEntry* Host::findChip(std::string_view name) const {
     const ChipEntry* found = nullptr;
     for (unsigned n = 1; const ChipEntry* chip = m_chips.chipAt(n); ++n)
-        if (equalNoCase(chip->name, name)) found = chip;
+        if (platform::equalsNoCase(chip->name, name)) found = chip;
     return found;
 }
 

@@ -20,6 +20,7 @@
 #include "quorvel/host/host.h"
 #include "quorvel/host/options_dialogs.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/text_case.h"
 #include "quorvel/resources/tables.h"
 
 namespace quorvel::gui {
@@ -27,11 +28,6 @@ namespace quorvel::gui {
 using namespace quorvel::resources;
 
 namespace {
-
-bool sameNoCase(const QString& a, const std::string& b)
-{
-    return a.compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 // Dialog units of the dialog bar's template into pixels of the font.
 QRect dialogUnits(const QFontMetrics& fm, int x, int y, int w, int h)
@@ -278,7 +274,7 @@ void CMainFrame::fillModuleCombo()
     m_moduleCombo->clear();
     int selected = -1;
     for (const std::string& name : s.modules) {
-        if (selected < 0 && sameNoCase(QString::fromStdString(name), s.lastmodule)) selected = m_moduleCombo->count();
+        if (selected < 0 && platform::equalsNoCase(name, s.lastmodule)) selected = m_moduleCombo->count();
         m_moduleCombo->addItem(QString::fromStdString(name));
     }
     if (selected < 0 && m_moduleCombo->count() > 0) {
@@ -295,7 +291,7 @@ void CMainFrame::OnModuleSelected()
     // The module that is bound already: binding it again would throw the
     // user's image away for a blank one. Without a chip there is no image to
     // keep, and binding again reads a chip list that was missing.
-    if (m_chipSelected && m_host.moduleBound() && sameNoCase(name, m_host.boundModule())) {
+    if (m_chipSelected && m_host.moduleBound() && platform::equalsNoCase(name.toStdString(), m_host.boundModule())) {
         m_editor->setFocus();
         return;
     }
@@ -319,7 +315,7 @@ void CMainFrame::FillChipCombo()
     int remembered = -1;
     for (unsigned n = 1; const host::ChipEntry* chip = chips.chipAt(n); ++n) {
         const QString name = QString::fromStdString(chip->name);
-        if (sameNoCase(name, lastchip)) remembered = m_chipCombo->count(); // a later match wins
+        if (platform::equalsNoCase(chip->name, lastchip)) remembered = m_chipCombo->count(); // a later match wins
         addChipItem(*chip, n);
     }
     fitChipLists();
