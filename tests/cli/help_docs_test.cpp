@@ -2,6 +2,7 @@
 // pages as man renders them, and the bash completion run in bash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -18,6 +19,13 @@ std::vector<std::string> words(std::string_view text) {
     return out;
 }
 
+std::size_t longestLine(const std::string& text) {
+    std::size_t longest = 0, start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        longest = std::max(longest, end - start);
+    return longest;
+}
+
 TEST(CliHelp, EveryCommandTellsItsOwnOptionsExitStatusAndExample) {
     TempFolder folder;
     for (const cli::CommandInfo& command : cli::allCommands()) {
@@ -29,6 +37,7 @@ TEST(CliHelp, EveryCommandTellsItsOwnOptionsExitStatusAndExample) {
         for (const std::string& option : words(command.options))
             EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
         EXPECT_NE(help.out.find("Exit status: 0 "), std::string::npos);
+        EXPECT_LE(longestLine(help.out), 79u) << help.out;  // an 80-column terminal
         EXPECT_NE(help.out.find("Example:\n  quorvel-cli " + name), std::string::npos) << help.out;
         if (name != "help") {
             const CliResult dashed = runProgram(QUORVEL_CLI, folder.path(), {name, "--help"});
@@ -47,6 +56,7 @@ TEST(CliHelp, GlobalHelpListsEveryCommandOnItsLine) {
          {std::vector<std::string>{"--help"}, {"help"}, {"-h"}, {"frobnicate", "--help"}}) {
         const CliResult help = runProgram(QUORVEL_CLI, folder.path(), arguments);
         ASSERT_EQ(help.status, 0);
+        EXPECT_LE(longestLine(help.out), 79u) << help.out;
         for (const cli::CommandInfo& command : cli::allCommands()) {
             const std::string head = "\n  " + std::string(command.name) + std::string(command.operands) + " ";
             const std::size_t at = help.out.find(head);
@@ -96,8 +106,8 @@ TEST(CliManPages, BuildAndRenderWithFilesAndSettings) {
 
 // COMPREPLY of the completion for the words of a command line; the last
 // word is the one being completed.
-std::string complete(const TempFolder& folder, const std::vector<std::string>& line) {
-    std::string script = "source " + shellQuote(QUORVEL_COMPLETION) + "; COMP_WORDS=(";
+std::string complete(const TempFolder& folder, const std::vector<std::string>& line, const std::string& first = {}) {
+    std::string script = first + "source " + shellQuote(QUORVEL_COMPLETION) + "; COMP_WORDS=(";
     for (const std::string& word : line) script += shellQuote(word) + " ";
     script += "); COMP_CWORD=" + std::to_string(line.size() - 1) +
               "; _quorvel_cli; printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
@@ -126,6 +136,17 @@ TEST(CliCompletion, CommandsOptionsModulesAndChipsOfTheChipLists) {
     shipped.write("quorvel.ini", "[main]\nmoduledir=" + std::string(QUORVEL_MODULES_SOURCE) + "/jedecflash\n");
     EXPECT_NE(complete(shipped, {"quorvel-cli", "-m", "JEDECFLASH", "-c", "SST39SF01"}).find("SST39SF010A\n"),
               std::string::npos);
+
+    // No ini and no ./modules: the chip lists installed beside quorvel-cli's bin/.
+    TempFolder bare;
+    std::filesystem::create_directories(bare.file("prefix/bin"));
+    std::filesystem::create_directories(bare.file("prefix/" QUORVEL_INSTALL_PLUGINDIR));
+    bare.write("prefix/bin/quorvel-cli", "#!/bin/sh\n");
+    std::filesystem::permissions(bare.file("prefix/bin/quorvel-cli"), std::filesystem::perms::owner_all);
+    bare.write("prefix/" QUORVEL_INSTALL_PLUGINDIR "/FLASHVPP.cfg", "chip=28F256\n");
+    std::filesystem::create_directory(bare.file("work"));
+    EXPECT_EQ(complete(bare, {"quorvel-cli", "-c", ""}, "cd work && PATH=" + bare.file("prefix/bin") + ":$PATH; "),
+              "28F256\n");
 }
 
 }  // namespace

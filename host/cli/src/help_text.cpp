@@ -9,22 +9,34 @@ namespace {
 
 constexpr std::size_t kOptionColumn = 22;
 
-// Each line of TEXT after INDENT, the first after HEAD padded to INDENT.
+constexpr std::size_t kWidth = 79;  // an 80-column terminal without wrapping
+
+// TEXT filled into lines of at most kWidth, each after INDENT spaces; the
+// first starts after HEAD (on a line of its own when HEAD is wider). The
+// table's line breaks are only spaces here.
 std::string indented(std::string head, std::string_view text, std::size_t indent) {
     std::string out;
-    if (head.size() + 1 > indent) {
+    if (!head.empty() && head.size() + 1 > indent) {
         out += head + "\n";
         head.clear();
     }
+    std::string line = head + std::string(indent - head.size(), ' ');
+    bool empty = true;
     std::size_t start = 0;
-    do {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string line = head.empty() ? std::string(indent, ' ') : head + std::string(indent - head.size(), ' ');
-        out += line + std::string(text.substr(start, end - start)) + "\n";
-        head.clear();
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        const std::string_view word = text.substr(start, end - start);
         start = end + 1;
-    } while (start <= text.size());
-    return out;
+        if (word.empty()) continue;
+        if (!empty && line.size() + 1 + word.size() > kWidth) {
+            out += line + "\n";
+            line = std::string(indent, ' ');
+            empty = true;
+        }
+        line += (empty ? "" : " ") + std::string(word);
+        empty = false;
+    }
+    return out + line + "\n";
 }
 
 }  // namespace
@@ -61,8 +73,8 @@ std::string commandHelp(const CommandInfo& command) {
     std::string summary(command.summary);
     summary[0] = char(std::toupper(static_cast<unsigned char>(summary[0])));
     std::string out = "Usage: quorvel-cli [OPTIONS] " + std::string(command.name) + std::string(command.operands) + "\n\n" +
-          summary + ".\n";
-    if (!command.details.empty()) out += std::string(command.details) + "\n";
+          indented("", summary + ".", 0);
+    if (!command.details.empty()) out += indented("", command.details, 0);
     out += "\nOptions:\n";
     for (const OptionInfo& option : allOptions()) {
         // Whole names only: --part must not match inside another name.
@@ -70,7 +82,7 @@ std::string commandHelp(const CommandInfo& command) {
         if (names.find(" " + std::string(option.longName) + " ") == std::string::npos) continue;
         out += indented("  " + optionLine(option), option.help, kOptionColumn);
     }
-    out += "\nExit status: " + std::string(command.exitStatus) + ".\n";
+    out += "\n" + indented("", "Exit status: " + std::string(command.exitStatus) + ".", 0);
     out += "\nExample:\n  " + std::string(command.example) + "\n";
     return out;
 }
