@@ -36,18 +36,20 @@ struct Key {
 // The keys the program reads, by section.
 constexpr Key kKeys[] = {
     {"main", "lastmodule, lastchip", "the module and chip chosen last (what -m and -c default to)"},
-    {"main", "moduledir", "the folder of the module libraries and their .cfg chip lists"},
+    {"main", "moduledir",
+     "the folder of the module libraries and their .cfg chip lists (default: modules in the current folder)"},
     {"main", "driver", "the port driver library"},
-    {"main", "port", "the port number"},
+    {"main", "port", "the port's base address in decimal (888 for 0x378, 632 for 0x278, 956 for 0x3BC)"},
     {"main", "adrcol, hexcol, asciicol, nucol, hlcol",
      "colours of the hex editor: addresses, hex, text, unused and marked bytes"},
     {"main", "overview", "1: show the overview of the buffer"},
     {"modules", "1, 2, ...", "the chip modules, one a key, in the order of the menu"},
     {"options", "forcewr, checkwr, testins", "the option flags force write, write check and test insertion (1 or 0)"},
     {"options", "conformation", "1: ask before a command changes a chip"},
-    {"options", "markclear", "1: clear the marks of the buffer after a command"},
+    {"options", "markclear", "1: the marks of the buffer are cleared after an operation"},
+    {"options", "realtime", "1: device commands run at real-time priority with memory locked"},
     {"port", "access", "ppdev (the default: /dev/parportN), direct (ioperm, needs root) or sim (the virtual board)"},
-    {"port", "device", "the port device instead of the one the port number names"},
+    {"port", "device", "the port device (for example /dev/parport1) instead of the one whose base address is port"},
     {"board", "chip", "the virtual board: the chip in its socket"},
     {"board", "store", "the virtual board: the file that keeps the chip's contents between runs"},
     {"board", "attached, power, stuck, weak, margin, nopoll, noerase, erasepasses",
@@ -61,8 +63,8 @@ std::string commonSections(std::string_view program) {
     out += ".TP\n.I ./quorvel.ini\nThe settings, in the folder " + std::string(program) +
            " is started in (quorvel\\-cli \\-\\-ini PATH: another file, whose folder it works in). "
            "quorvel\\-cli init writes a starter one.\n";
-    out += ".TP\n.I MODULEDIR/*.so\nThe chip modules and port drivers; MODULEDIR is the moduledir key of "
-           "[main], else ./modules, else the installed folder.\n";
+    out += ".TP\n.I MODULEDIR/*.so\nThe chip modules; MODULEDIR is the moduledir key of "
+           "[main] (quorvel\\-cli init writes the installed folder there), else ./modules.\n";
     out += ".TP\n.I MODULEDIR/MODULE.cfg\nThe chip list of each module: one chip=NAME line starts each chip's "
            "row, with its size, voltages, identifier and algorithm group.\n";
     out += ".SH SETTINGS\nquorvel.ini is an ini file of [section] headers and key=value lines; the program reads "
