@@ -124,6 +124,11 @@ TEST(CliCompletion, CommandsOptionsModulesAndChipsOfTheChipLists) {
     folder.write("mods/JEDECFLASH.cfg", "chip=SST39SF010A\n");
     EXPECT_EQ(complete(folder, {"quorvel-cli", "-m", "UVEPROM", "-c", "27C2"}), "27C256\n");
     EXPECT_EQ(complete(folder, {"quorvel-cli", "write", "--module=uveprom", "--chip", "27C"}), "27C256\n27C512\n");
+    // As bash splits them at '=', and attached to -c and -m.
+    EXPECT_EQ(complete(folder, {"quorvel-cli", "--module", "=", "UVEPROM", "--chip", "=", "27C5"}), "27C512\n");
+    EXPECT_EQ(complete(folder, {"quorvel-cli", "--module", "=", "UVEPROM", "--chip", "="}), "2716\n27C256\n27C512\n");
+    EXPECT_EQ(complete(folder, {"quorvel-cli", "-mUVEPROM", "-c27C2"}), "-c27C256\n");
+    EXPECT_EQ(complete(folder, {"quorvel-cli", "-mJ"}), "-mJEDECFLASH\n");
     EXPECT_EQ(complete(folder, {"quorvel-cli", "--chip", "SST"}), "SST39SF010A\n");  // no -m: every list
     EXPECT_EQ(complete(folder, {"quorvel-cli", "-m", ""}), "JEDECFLASH\nUVEPROM\n");
     EXPECT_EQ(complete(folder, {"quorvel-cli", "ver"}), "verify\n");

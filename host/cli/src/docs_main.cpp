@@ -153,11 +153,19 @@ std::string completion(const std::string& moduleDir) {
         "    local i module='' command=''\n"
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        case ${COMP_WORDS[i]} in\n"
-        "            -m|--module) module=${COMP_WORDS[i+1]} ;;\n"
+        "            -m|--module) module=${COMP_WORDS[i+1]}; [[ $module == = ]] && module=${COMP_WORDS[i+2]} ;;\n"
         "            --module=*) module=${COMP_WORDS[i]#--module=} ;;\n"
         "            -m?*) module=${COMP_WORDS[i]#-m} ;;\n"
         "        esac\n"
         "    done\n"
+        "    # bash splits --chip=27C at its '=': complete the value after it\n"
+        "    if [[ $cur == = ]]; then cur=''\n"
+        "    elif [[ $prev == = ]]; then prev=${COMP_WORDS[COMP_CWORD-2]}\n"
+        "    fi\n"
+        "    case $cur in\n"
+        "        -c?*) COMPREPLY=($(compgen -P -c -W \"$(_quorvel_cli_chips \"$module\")\" -- \"${cur#-c}\")); return ;;\n"
+        "        -m?*) COMPREPLY=($(compgen -P -m -W \"$(_quorvel_cli_modules)\" -- \"${cur#-m}\")); return ;;\n"
+        "    esac\n"
         "    case $prev in\n";
     for (const OptionInfo& o : allOptions()) {
         if (o.value.empty()) continue;
