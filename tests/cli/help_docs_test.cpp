@@ -100,8 +100,12 @@ TEST(CliManPages, BuildAndRenderWithFilesAndSettings) {
     const CliResult gui = man(QUORVEL_GUI_MAN);
     ASSERT_EQ(gui.status, 0) << gui.err;
     EXPECT_EQ(gui.err, "");
-    for (const char* text : {"QUORVEL(1)", "FILES", "SETTINGS", "moduledir", "quorvel-cli(1)"})
+    for (const char* text : {"QUORVEL(1)", "quorvel-start [FOLDER]", "EXIT STATUS", "FILES", "SETTINGS", "moduledir",
+                             "from the shell: quorvel-cli(1)"})
         EXPECT_NE(gui.out.find(text), std::string::npos) << text;
+    // No request or escape left as text.
+    for (const std::string& page : {cli.out, gui.out})
+        for (const char* raw : {".TP", ".BR", ".SH", "\\f", "\\-"}) EXPECT_EQ(page.find(raw), std::string::npos) << raw;
 }
 
 // COMPREPLY of the completion for the words of a command line; the last

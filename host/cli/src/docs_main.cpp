@@ -81,7 +81,9 @@ std::string cliMan(const std::string& version) {
     out += ".SH DESCRIPTION\nRuns the Quorvel chip programmer from the shell, with the settings of quorvel.ini "
            "in the current folder (the same file the program uses). Options go before or after the command; "
            "short flags cluster (\\-qy), values attach (\\-c27C256, \\-\\-chip=27C256); after \\-\\- every word "
-           "is a FILE. FILE \\- is standard input or output.\n";
+           "is a FILE. FILE \\- is standard input or output. \\fBquorvel\\-cli help\\fR \\fICOMMAND\\fR "
+           "(or \\fICOMMAND\\fR \\fB\\-\\-help\\fR) shows one command's synopsis, options, exit status and "
+           "example.\n";
     out += ".SH COMMANDS\n";
     for (const CommandInfo& c : allCommands()) {
         out += ".TP\n\\fB" + roff(c.name) + "\\fR" + roff(c.operands) + "\n" + roff(c.summary) + ".";
@@ -104,12 +106,18 @@ std::string cliMan(const std::string& version) {
 std::string guiMan(const std::string& version) {
     std::string out = ".TH QUORVEL 1 \"\" \"Quorvel " + version + "\" \"User Commands\"\n.ad l\n.nh\n";
     out += ".SH NAME\nquorvel \\- the Quorvel chip programmer\n";
-    out += ".SH SYNOPSIS\n.B quorvel\n";
+    out += ".SH SYNOPSIS\n.B quorvel\n[\\fIQt options\\fR]\n.br\n.B quorvel\\-start\n[\\fIFOLDER\\fR]\n";
     out += ".SH DESCRIPTION\nReads, writes, verifies, erases and locks EPROMs, flash chips and "
            "microcontrollers on a parallel\\-port programmer board, with a hex editor for the buffer. The chip "
            "families are modules (shared libraries) with chip lists; the board is reached through a port driver, "
-           "or played by the virtual board. The same work from the shell: "
+           "or played by the virtual board. The same work from the shell:\n"
            ".BR quorvel\\-cli (1).\n";
+    out += ".PP\nquorvel reads quorvel.ini in the folder it is started in. quorvel\\-start, which the desktop "
+           "entry runs, starts it in FOLDER, by default ${XDG_DATA_HOME:\\-~/.local/share}/quorvel, and writes a "
+           "starter quorvel.ini with the virtual board there on the first start. The options of every Qt program "
+           "(for example \\-platform offscreen) apply.\n";
+    out += ".SH EXIT STATUS\n0 at the end of the run; 2 when there is no display; another value when the "
+           "start\\-up (settings, driver, module) fails, after its message.\n";
     out += commonSections("quorvel");
     out += ".SH SEE ALSO\n.BR quorvel\\-cli (1)\n";
     return out;
