@@ -86,6 +86,7 @@ CliResult man(const std::string& page) {
 TEST(CliManPages, BuildAndRenderWithFilesAndSettings) {
     if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man (man-db) is not installed";
     const CliResult cli = man(QUORVEL_CLI_MAN);
+    EXPECT_EQ(man(QUORVEL_CLI_MAN ".gz").out, cli.out);  // the compressed one that installs
     ASSERT_EQ(cli.status, 0) << cli.err;
     EXPECT_EQ(cli.err, "");  // no roff warnings
     for (const char* text : {"QUORVEL-CLI(1)", "SYNOPSIS", "COMMANDS", "EXIT STATUS", "FILES", "SETTINGS",
