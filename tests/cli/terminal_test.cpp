@@ -193,5 +193,72 @@ TEST(CliArguments, OptionsAndTheirErrors) {
     EXPECT_FALSE(parseVolts("12.5x"));
 }
 
+
+// The usual option forms, each with what it parses to.
+TEST(CliArguments, OptionFormsTable) {
+    auto parse = [](std::vector<const char*> words) {
+        words.insert(words.begin(), "quorvel-cli");
+        return parseArguments(int(words.size()), words.data());
+    };
+    struct Case {
+        std::vector<const char*> words;
+        std::string command, chip, module;
+        std::vector<std::string> files;
+        bool quiet, yes;
+    };
+    const Case cases[] = {
+        {{"-qy", "erase"}, "erase", "", "", {}, true, true},
+        {{"erase", "-yq"}, "erase", "", "", {}, true, true},
+        {{"-c27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"-c", "27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"--chip=27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"--chip", "27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"-m", "JEDECFLASH", "-cSST39SF010A", "id"}, "id", "SST39SF010A", "JEDECFLASH", {}, false, false},
+        {{"-mJEDECFLASH", "id"}, "id", "", "JEDECFLASH", {}, false, false},
+        {{"-qc27C256", "id"}, "id", "27C256", "", {}, true, false},   // flags, then a value in one word
+        {{"write", "f.bin", "-c", "27C64", "-q"}, "write", "27C64", "", {"f.bin"}, true, false},
+        {{"write", "-", "-y"}, "write", "", "", {"-"}, false, true},   // "-": standard input
+        {{"-y", "--", "write", "-q"}, "write", "", "", {"-q"}, false, true},
+        {{"--", "read", "--chip=x"}, "read", "", "", {"--chip=x"}, false, false},
+        {{"-c", "A", "-c", "B", "id"}, "id", "B", "", {}, false, false},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const char* w : c.words) joined += std::string(w) + " ";
+        SCOPED_TRACE(joined);
+        const ParseResult p = parse(c.words);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.command, c.command);
+        EXPECT_EQ(p.options.chip, c.chip);
+        EXPECT_EQ(p.options.module, c.module);
+        EXPECT_EQ(p.options.files, c.files);
+        EXPECT_EQ(p.options.quiet, c.quiet);
+        EXPECT_EQ(p.options.yes, c.yes);
+    }
+    EXPECT_EQ(parse({"--vpp=12.5", "id"}).options.vpp, 125u);
+    EXPECT_EQ(parse({"--split", "2", "--part=1", "--width", "2", "write", "f"}).options.lane->part, 1u);
+    EXPECT_TRUE(parse({"write", "--help"}).options.help);
+    EXPECT_EQ(parse({"write", "--help"}).options.command, "write");
+    EXPECT_EQ(parse({"help", "write"}).options.files, std::vector<std::string>{"write"});
+
+    const std::pair<std::vector<const char*>, std::string> errors[] = {
+        {{"--chp", "x", "id"}, "unknown option --chp: did you mean --chip?"},
+        {{"--verion"}, "unknown option --verion: did you mean --version?"},
+        {{"--no-verfy", "write", "f"}, "unknown option --no-verfy: did you mean --no-verify?"},
+        {{"--bogus", "id"}, "unknown option --bogus"},
+        {{"-qx", "id"}, "unknown option -x"},
+        {{"--part", "0", "--part=1", "--split", "2", "write", "f"}, "--part given twice (0 and 1): give it once"},
+        {{"--offset=0x10", "--offset", "0x20", "read", "f"}, "--offset given twice (0x10 and 0x20): give it once"},
+        {{"--overlap", "last", "--overlap=refuse", "write", "f"},
+         "--overlap given twice (last and refuse): give it once"},
+        {{"--yes=1", "erase"}, "--yes takes no value"},
+        {{"id", "--chip"}, "--chip needs a value"},
+        {{"-qc"}, "--chip needs a value"},
+        {{"help", "a", "b"}, "usage: quorvel-cli help [COMMAND]"},
+        {{"help", "nosuch"}, "unknown command nosuch"},
+    };
+    for (const auto& [words, error] : errors) EXPECT_EQ(parse(words).error, error) << error;
+}
+
 }  // namespace
 }  // namespace quorvel::cli

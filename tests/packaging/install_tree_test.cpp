@@ -63,7 +63,10 @@ TEST_F(InstallTree, EveryFileInItsUsualPlaceAndNothingElse) {
     if (QUORVEL_WITH_PROGRAM) {  // the desktop entry starts the program
         expected.insert(std::string(QUORVEL_DATADIR) + "/applications/quorvel.desktop");
         expected.insert(std::string(QUORVEL_DATADIR) + "/icons/hicolor/scalable/apps/quorvel.svg");
+        expected.insert(std::string(QUORVEL_MANDIR) + "/man1/quorvel.1.gz");
     }
+    expected.insert(std::string(QUORVEL_MANDIR) + "/man1/quorvel-cli.1.gz");
+    expected.insert(std::string(QUORVEL_DATADIR) + "/bash-completion/completions/quorvel-cli");
     expected.insert(std::string(QUORVEL_DOCDIR) + "/README.md");
     for (const char* piece : {"/portlatch.so", "/portlatchb.so", "/uveprom.so", "/UVEPROM.cfg", "/lib/libquorvel_platform.so",
                               "/lib/libquorvel_sim.so"})

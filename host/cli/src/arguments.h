@@ -63,6 +63,5 @@ ParseResult parseArguments(int argc, const char* const* argv);
 // "12", "12.5", "12.75V" -> tenths of a volt (rounded to the nearest tenth).
 std::optional<unsigned> parseVolts(const std::string& text);
 
-void printUsage();
 
 }  // namespace quorvel::cli
