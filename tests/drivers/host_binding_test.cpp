@@ -65,7 +65,7 @@ TEST_P(BindDriver, ReportsTheHardwareErrorWithoutABoard) {
                                        errorByte() +
                                        ": every line reads 1): the board is not connected, has no power, or port= "
                                        "is not this port; check the cable and the supply (see Edit > "
-                                       "Settings, Check; or `quorvel-cli doctor`)"});
+                                       "Settings, Check; or quorvel-cli doctor)"});
 }
 
 TEST_P(BindDriver, ReportsTheHardwareErrorWithoutAPort) {

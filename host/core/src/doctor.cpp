@@ -198,7 +198,7 @@ std::string checkLineSentence(const CheckLine& line) {
 }
 
 std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
-    const char* const where = " (see Edit > Settings, Check; or `quorvel-cli doctor`)";
+    const char* const where = " (see Edit > Settings, Check; or quorvel-cli doctor)";
     for (const CheckLine& line : checkMachineAndSettings(system, readPortChoice(ini)))
         if (line.state == CheckState::Failed) return checkLineSentence(line) + where;
     return "Board: " + describePortTest(initResult) + where;
