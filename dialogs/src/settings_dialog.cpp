@@ -143,7 +143,7 @@ void CSettingsDlg::checkPort() {
     const std::vector<host::CheckLine> lines = host::runPortChecks(m_host, host::DoctorSystem::ofThisProcess(), choice);
     m_host.setPortadr(before);
     std::string text;
-    for (const host::CheckLine& line : lines) text += (text.empty() ? "" : "\r\n") + host::checkLineText(line);
+    for (const host::CheckLine& line : lines) text += (text.empty() ? "" : "\r\n") + host::checkLineText(line, "\r\n");
     platform::messageBox(text, QV_MB_OK | (host::checkExitStatus(lines) == 0 ? QV_MB_ICONINFORMATION : QV_MB_ICONWARNING));
     focusOk();
 }

@@ -102,7 +102,7 @@ TEST(CliTerminalProgress, BarShowsPercentRateAndTimeLeft) {
     EXPECT_EQ(TerminalProgress::barText("X", 200, 100, 1.0, 2), "X [##] 100%  0.2 KB/s  0:00 left");
 }
 
-TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
+TEST(CliTerminalProgress, PlainLinesEveryTenPercentToTheEndAndNothingWhenQuiet) {
     for (ProgressStyle style : {ProgressStyle::Lines, ProgressStyle::Quiet}) {
         char* text = nullptr;
         std::size_t size = 0;
@@ -120,11 +120,31 @@ TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
             EXPECT_EQ(shown, "");
         } else {
             std::string expected = "quorvel-cli: Reading ...\n";
-            for (int percent = 10; percent < 100; percent += 10)
+            for (int percent = 10; percent <= 100; percent += 10)
                 expected += "quorvel-cli: Reading: " + std::to_string(percent) + "%\n";
             EXPECT_EQ(shown, expected);
         }
     }
+}
+
+// A cancelled run's plain lines stop where it stopped, as its bar does.
+TEST(CliTerminalProgress, PlainLinesOfACancelledRunStopWhereItStopped) {
+    installInterruptHandler();
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    TerminalProgress progress(ProgressStyle::Lines, out);
+    progress.setStatus("Writing ...");
+    progress.open(100);
+    EXPECT_FALSE(progress.step(35));
+    std::raise(SIGINT);
+    EXPECT_TRUE(progress.step(40));
+    progress.close();
+    clearInterrupt();
+    std::fclose(out);
+    const std::string shown(text, size);
+    std::free(text);
+    EXPECT_EQ(shown, "quorvel-cli: Writing ...\nquorvel-cli: Writing: 30%\nquorvel-cli: Writing: 40%\n");
 }
 
 TEST(CliTerminalProgress, EachStopSignalCancelsAtTheNextStepAndASecondOneChangesNothing) {

@@ -277,7 +277,7 @@ TEST_F(SettingsDialog, CheckShowsThePortChecksForThePortInTheBoxAndKeepsThePort)
     ASSERT_EQ(rig.boxes().count(), 1u);
     const auto& shown = rig.boxes().shown()[0];
     EXPECT_EQ(shown.text,
-              "OK    Port access: the virtual board ([port] access=sim); no parallel port is needed\r\n"
+              "OK    Port access: the virtual board ([port] access=sim), no port needed\r\n"
               "OK    Board: answers (the driver's port test passed)\r\n"
               "OK    Socket: a 27C256 answers and is blank");
     EXPECT_EQ(shown.flags, unsigned(QV_MB_OK | QV_MB_ICONINFORMATION));
