@@ -44,7 +44,9 @@ bool runXorBuffer(QWidget* parent, platform::ImageOwner& image, std::uint32_t si
 void runSwapBytes(platform::ImageOwner& image, std::uint32_t size) { hexedit::swapImageBytes(image, size); }
 
 void showCheckSum(platform::ImageOwner& image, std::uint32_t size) {
-    platform::messageBox(hexedit::checksumText(hexedit::imageChecksum(image, size)), QV_MB_OK);
+    platform::messageBox("Check sum (the bytes added up, 16 bits): " +
+                             hexedit::checksumText(hexedit::imageChecksum(image, size)),
+                         QV_MB_OK);
 }
 
 void showCrc32(QWidget* parent, platform::ImageOwner& image, std::uint32_t size) {

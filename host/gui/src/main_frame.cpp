@@ -2,6 +2,7 @@
 #include "quorvel/gui/main_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -77,7 +78,7 @@ bool CMainFrame::Create()
     m_editor->SetAddressDigits(6, false);
     m_editor->ShowAddress(true, false);
     m_editor->ShowAscii(true, false);
-    m_editor->SetBytesPerRow(16, true, false);
+    setRowBytes(m_host.profile().getInt(kRowBytesSection, kRowBytesKey, 0));
     ApplyEditorColours();
     ApplyEditorFont();
     setFocusProxy(m_editor);
@@ -102,6 +103,7 @@ void CMainFrame::createEditor()
     row->addWidget(m_overview);
     setCentralWidget(client);
     connect(m_editor, &hexedit::CHexEditBase::addressMessage, this, &CMainFrame::OnAddressMessage);
+    connect(m_editor, &hexedit::CHexEditBase::editChanged, this, [this] { imageChanged(); });
 }
 
 void CMainFrame::createMenu()
@@ -134,6 +136,11 @@ void CMainFrame::createMenu()
     }
     for (int id : {int(kIdViewToolbar), int(kIdViewStatusBar), int(kIdViewOverview)})
         m_actions[id]->setCheckable(true);
+    auto* rows = new QActionGroup(this); // one of the four at a time
+    for (int id : {int(kIdViewRowsFit), int(kIdViewRows8), int(kIdViewRows16), int(kIdViewRows32)}) {
+        m_actions[id]->setCheckable(true);
+        rows->addAction(m_actions[id]);
+    }
 }
 
 void CMainFrame::createToolBars()
@@ -233,7 +240,11 @@ void CMainFrame::setStatus(std::string_view text)
     constexpr std::string_view running = " ...";
     if (m_progress && text.size() > running.size() && text.substr(text.size() - running.size()) == running) {
         const std::string_view operation = text.substr(0, text.size() - running.size());
-        m_progress->setOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
+        QString caption = QString::fromLocal8Bit(operation.data(), qsizetype(operation.size()));
+        // "Writing the M27C256", "Checking the M27C256"
+        if (caption.endsWith(QStringLiteral(" the chip"))) caption.chop(9);
+        if (m_chipSelected) caption += QStringLiteral(" the ") + paneText(kPaneChip);
+        m_progress->setOperation(caption);
     }
     setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     statusBar()->clearMessage();
@@ -329,6 +340,7 @@ void CMainFrame::FillChipCombo()
         if (chips.chipAt(m_chipCombo->itemData(i).toUInt()) == former.chip) remembered = i;
     m_chipCombo->setCurrentIndex(remembered >= 0 ? remembered : 0);
     m_currentChip = m_chipCombo->currentData().toUInt();
+    mayCarryImage(*chips.chipAt(m_currentChip), false);
     ApplyChip(*chips.chipAt(m_currentChip), true);
     const std::string& told = former.chip ? former.note : former.refusal;
     if (!told.empty() && m_host.findChip(lastchip) == nullptr) setStatus(told);
@@ -343,6 +355,11 @@ void CMainFrame::OnChipSelected()
         m_editor->setFocus();
         return;
     }
+    if (m_chipSelected && !mayCarryImage(*chip, true)) { // the user keeps the chip and the image
+        if (const int index = m_chipCombo->findData(m_currentChip); index >= 0) m_chipCombo->setCurrentIndex(index);
+        m_editor->setFocus();
+        return;
+    }
     m_host.settings().lastchip = chip->name;
     m_currentChip = n;
     ApplyChip(*chip, false);
@@ -352,14 +369,26 @@ void CMainFrame::OnChipSelected()
 
 void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults)
 {
+    // An image from a file, the chip or the user's hands goes over to the new chip.
+    std::vector<std::uint8_t> before;
+    if (m_chipSelected && keepsImage() && m_editor->GetBuffer())
+        before.assign(m_editor->GetBuffer(), m_editor->GetBuffer() + m_editor->length());
     m_host.applyChip(chip, rebuildModuleDefaults); // ControlBlock, blank image, command 1, options
     m_chipSelected = true;
+    std::string kept;
+    carryImage(before, kept);
     // The last command's outcome was about the chip before; the row's notes
     // are said once, here.
-    std::string notes;
+    std::string notes = kept;
     for (const std::string& line : m_host.takeChipNotes()) notes += (notes.empty() ? "" : " ") + line;
     setStatus(notes.empty() ? std::string(host::kReadyText) : notes);
-    setFileName(QString::fromLatin1(kUntitled));
+    if (before.empty()) {
+        m_source = ImageSource::Blank;
+        m_modified = false;
+        setFileName(QString::fromLatin1(kUntitled));
+    } else if (before.size() != m_editor->length()) {
+        m_modified = true; // the file no longer holds this image
+    }
     setPane(kPaneChip, QString::fromStdString(chip.name));
     setPane(kPaneSize, formatSize(chip.size, chip.width));
     UpdateVoltagePanes();
@@ -376,6 +405,8 @@ void CMainFrame::applyNoChip()
     setStatus(host::kReadyText);
     m_host.cb().size = 0;
     m_editor->SetData(nullptr, 0, true);
+    m_source = ImageSource::Blank;
+    m_modified = false;
     setFileName(QString::fromLatin1(kUntitled));
     setPane(kPaneChip, QStringLiteral("Chip: none"));
     setPane(kPaneSize, QStringLiteral("size: 0"));

@@ -20,6 +20,11 @@ enum CommandId : int {
     kIdViewToolbar = 59392,
     kIdViewStatusBar = 59393,
     kIdViewOverview = 32810, // the overview strip beside the hex view
+    // Bytes per row of the hex view: as many as fit, or a fixed count.
+    kIdViewRowsFit = 32812,
+    kIdViewRows8 = 32813,
+    kIdViewRows16 = 32814,
+    kIdViewRows32 = 32815,
     kIdBufferFill = 32778,
     kIdBufferXor = 32779,
     kIdBufferSwap = 32780,

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "quorvel/gui/image_file_chooser.h"
 #include "quorvel/gui/progress_popup.h"
@@ -91,6 +92,8 @@ public:
     CProgressPopup& progress() { return *m_progress; }
     host::Host& host() { return m_host; }
     bool chipSelected() const { return m_chipSelected; }
+    // Bytes typed, pasted, filled or read that no file holds yet.
+    bool imageModified() const { return m_modified; }
 
     // The program is ended from outside (a signal, the desktop's logout): a
     // running device command is cancelled (a question on the screen is
@@ -101,6 +104,12 @@ public:
     bool ending() const { return m_ending; }
     // The driver's reset word: every supply off.
     void powerDownBoard();
+
+    // View > bytes per row: 0 fits the width, else 8, 16 or 32; kept in the settings file.
+    void setRowBytes(int count);
+    int rowBytes() const { return m_rowBytes; }
+    static constexpr const char* kRowBytesSection = "Settings";
+    static constexpr const char* kRowBytesKey = "RowBytes";
 
     static QString FormatVoltage(std::uint16_t tenths);
     static QString formatSize(std::uint32_t size, std::uint8_t width);
@@ -124,12 +133,25 @@ private:
     void fitChipLists();            // the drop-down lists wide enough for name and maker
     void selectChipNumber(unsigned number);
     void ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults);
+    bool keepsImage() const { return m_source != ImageSource::Blank || m_modified; }
     void applyNoChip();
     void setFileName(const QString& name);
     FileChooser& fileChooser(); // the one set, else the platform's dialogs
     void setPane(int paneId, const QString& text);
     void OnAddressMessage(std::uint32_t offset);
     void OnExit();
+
+    // The image across a change of chip, and the question before unsaved
+    // changes are given up (frame_image.cpp).
+    enum class ImageSource { Blank, File, Device };
+    // What a chip of newSize does to the image: keep it whole, fill it up,
+    // or cut it (asked first when bytes that are not the empty value go).
+    // False when the user keeps the chip as it is.
+    bool mayCarryImage(const host::ChipEntry& next, bool mayStay);
+    void carryImage(const std::vector<std::uint8_t>& before, std::string& status);
+    // Save (Yes), Discard (No) or Cancel; true when the changes may go.
+    bool mayDropChanges(const char* what);
+    void imageChanged() { m_modified = true; }
     // A device command (or Detect) with the board's lock held: one process
     // per board; a busy board is told and nothing is done.
     void runOnBoard(const std::string& name, const std::function<void()>& command);
@@ -163,6 +185,10 @@ private:
     std::string m_commandNote; // note() of the command under way
     unsigned m_currentChip = 0; // its number in the chip list, from 1; 0 none
     bool m_commandRunning = false;
+    ImageSource m_source = ImageSource::Blank;
+    bool m_modified = false;
+    int m_rowBytes = 0;
+    bool m_closeAsked = false; // Exit asked already; the close it makes does not ask again
     bool m_ending = false;
     int m_exitCode = 0;
 };
