@@ -22,7 +22,7 @@ void CHexEditBase::RecalcLayout()
     in.clientHeight = viewport()->height();
     in.multiline = (m_style & kHesMultiline) != 0;
     in.charWidth = fm.horizontalAdvance(QLatin1Char('0'));
-    in.lineHeight = fm.height();
+    in.lineHeight = glyphLineHeight(m_font);
     in.addressDigits = m_addressDigits;
     in.showAddress = m_showAddress;
     in.showAscii = m_showAscii;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -84,7 +85,24 @@ bool CMainFrame::Create()
     setFocusProxy(m_editor);
     m_editor->setFocus();
     updateCommandStates();
+    if (const QScreen* s = screen()) fitIntoArea(s->availableGeometry());
     return true;
+}
+
+void CMainFrame::fitIntoArea(const QRect& area)
+{
+    // The window manager's frame around the window: known once it is shown,
+    // guessed before (a title bar and thin borders).
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size()
+                                    : QSize(8, fontMetrics().height() * 2 + 8);
+    const QSize room = (area.size() - frame).expandedTo(minimumSizeHint());
+    resize(size().boundedTo(room));
+    QRect placed = frameGeometry();
+    if (!area.contains(placed)) {
+        placed.moveTopLeft(QPoint(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())),
+                                  std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height()))));
+        move(placed.topLeft());
+    }
 }
 
 void CMainFrame::createEditor()

@@ -123,6 +123,26 @@ TEST_F(ChipChoice, AWholeNameInAnyCaseAndReturnSelectsThatChip)
     EXPECT_EQ(bed->host->settings().lastchip, "Am28F010");
 }
 
+TEST_F(ChipChoice, ReturnPicksTheOneChipLeftInThePopUp)
+{
+    start("28F010", "28F010");
+    type(QStringLiteral("256")); // only 28F256A holds it
+    QAbstractItemView* popup = combo->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Return); // no row chosen in the pop-up
+    QApplication::processEvents();
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("28F256A"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("28F256A"));
+    EXPECT_EQ(bed->host->settings().lastchip, "28F256A");
+
+    type(QStringLiteral("28F0")); // three chips: Return picks none
+    QTest::keyClick(combo->completer()->popup(), Qt::Key_Return);
+    bed->editor().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("28F256A"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("28F256A"));
+}
+
 TEST_F(ChipChoice, TextThatIsNoPickLeavesTheChipAsItWas)
 {
     start("28F010", "28F512");

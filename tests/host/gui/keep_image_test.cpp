@@ -3,10 +3,14 @@
 // first), and Exit, the close box and a Read ask before unsaved changes go.
 #include "frame_bed.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "modal_driver.h"
+#include "quorvel/dialogs/buffer_dialog.h"
 #include "quorvel/resources/ids.h"
 
 using namespace quorvel;
@@ -178,6 +182,28 @@ TEST(KeepImage, AReadOverUnsavedChangesAsksFirst)
     bed.boxes.clear();
     ASSERT_TRUE(f.runCommand(kIdDeviceRead)); // nothing to lose now
     EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeepImage, FillTakesHexAndIsAChangeToAskAbout)
+{
+    for (const char* typed : {"AA", "0xAA", "aah", "170"}) {
+        SCOPED_TRACE(typed);
+        FrameBed bed;
+        gui::CMainFrame& f = bed.open(withLastChip("NOVCC"));
+        ASSERT_FALSE(f.imageModified());
+        quorvel::test::whenModalOpens([typed](QDialog& dialog) {
+            dialogs::findControlAs<QLineEdit>(&dialog, dialogs::CBufferDlg::kValueEdit)->setText(QString::fromLatin1(typed));
+            dialogs::findControlAs<QPushButton>(&dialog, 1)->click();
+        });
+        ASSERT_TRUE(f.runCommand(kIdBufferFill));
+        for (std::uint32_t i = 0; i < 512; ++i) ASSERT_EQ(bed.editor().GetByte(i), 0xAA) << i;
+        EXPECT_TRUE(f.imageModified());
+        EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+    }
 }
 
 } // namespace

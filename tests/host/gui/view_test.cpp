@@ -3,6 +3,7 @@
 // in view; the View menu's bytes per row are kept in the settings file.
 #include "frame_bed.h"
 
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,28 @@ TEST(HexView, BytesPerRowAreAViewChoiceKeptInTheSettingsFile)
     ASSERT_TRUE(g.runCommand(kIdViewRowsFit));
     EXPECT_EQ(g.rowBytes(), 0);
     EXPECT_NE(again.folder.read("quorvel.ini").find("RowBytes=0"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirstWindow, FitsASmallAvailableArea)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    // A 1600 x 1000 screen at scale 2 leaves 800 x 500, less a panel.
+    const QRect area(0, 30, 800, 470);
+    f.fitIntoArea(area);
+    FrameBed::settle();
+    EXPECT_TRUE(area.contains(f.frameGeometry())) << f.frameGeometry().width() << "x" << f.frameGeometry().height()
+                                                  << "+" << f.x() << "+" << f.y();
+    EXPECT_TRUE(f.statusBar()->isVisible());
+    EXPECT_LE(f.statusBar()->mapTo(&f, QPoint(0, f.statusBar()->height())).y(), f.height());
+    // A large area leaves the window as it was.
+    const QSize before = f.size();
+    f.fitIntoArea(QRect(0, 0, 4000, 3000));
+    EXPECT_EQ(f.size(), before);
 }
 
 } // namespace

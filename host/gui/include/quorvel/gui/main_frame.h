@@ -56,6 +56,9 @@ public:
     void updateCommandStates();
     QAction* action(int id) const;
 
+    // The window made to fit an area of the screen (the available one at the start).
+    void fitIntoArea(const QRect& area);
+
     // The module and chip choice.
     void OnModuleSelected();
     void OnChipSelected();
