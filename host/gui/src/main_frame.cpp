@@ -19,6 +19,7 @@
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/options_dialogs.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/text_case.h"
 #include "quorvel/resources/tables.h"
@@ -395,7 +396,7 @@ QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
 
 QString CMainFrame::FormatVoltage(std::uint16_t tenths)
 {
-    return QString::fromStdString(host::formatVoltage(tenths)); // the Device options dialog's rule
+    return QString::fromStdString(host::formatVoltage(tenths));
 }
 
 void CMainFrame::UpdateVoltagePanes()
