@@ -174,7 +174,7 @@ TEST(MainFrame, AnEmptyChipListAppliesNoChip)
     EXPECT_EQ(bed.module.commands(), std::vector<int>{QV_CMD_LOAD}); // no command 1
     EXPECT_EQ(bed.host->cb().size, 0u);
     EXPECT_EQ(bed.editor().length(), 0u);
-    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled());
     EXPECT_FALSE(f.runCommand(kIdDeviceRead));
     // The panes no chip has written to keep their first texts.
     EXPECT_EQ(f.paneText(kPaneAddress), QStringLiteral("00000000"));
@@ -300,7 +300,7 @@ TEST(MainFrame, AModuleThatCannotBeBoundLeavesNoChipToChoose)
     EXPECT_EQ(f.chipCombo()->count(), 0);
     EXPECT_FALSE(f.chipSelected());
     EXPECT_EQ(bed.editor().length(), 0u);
-    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled());
 
     bed.pickModule(0); // a working module again
     EXPECT_TRUE(f.chipSelected());
@@ -390,8 +390,8 @@ TEST(MainFrame, AModuleWithoutAChipListShowsNoChipAndGreysItsCommands)
     EXPECT_EQ(f.paneText(kPaneVpp), QStringLiteral("Vpp:0000"));
     EXPECT_EQ(f.paneText(kPaneVid), QStringLiteral("Vid:0000"));
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
-        EXPECT_FALSE(f.action(c.commandId)->isEnabled()) << c.commandId;
-        EXPECT_FALSE(f.runCommand(c.commandId)) << c.commandId;
+        EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled()) << c.code;
+        EXPECT_FALSE(f.runCommand(deviceCommandId(c.code))) << c.code;
     }
 
     bed.pickModule(0);
