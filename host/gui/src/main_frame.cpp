@@ -72,7 +72,7 @@ bool CMainFrame::Create()
     m_host.setImageOwner(m_editor);
     m_host.setProgressUi(m_progress.get());
 
-    fillModuleCombo();
+    FillModuleCombo();
     FillChipCombo();
 
     m_editor->SetAddressDigits(6, false);
@@ -269,7 +269,7 @@ void CMainFrame::setFileName(const QString& name)
     setWindowTitle(m_title);
 }
 
-void CMainFrame::fillModuleCombo()
+void CMainFrame::FillModuleCombo()
 {
     host::HostSettings& s = m_host.settings();
     m_moduleCombo->clear();
@@ -308,7 +308,7 @@ void CMainFrame::FillChipCombo()
 {
     m_chipCombo->clear();
     if (!m_host.moduleBound()) { // its entry point must not be called: no chip to choose
-        applyNoChip();
+        ApplyNoChip();
         return;
     }
     const host::ChipList& chips = m_host.chips();
@@ -321,7 +321,7 @@ void CMainFrame::FillChipCombo()
     }
     fitChipLists();
     if (m_chipCombo->count() == 0) {
-        applyNoChip();
+        ApplyNoChip();
         return;
     }
     // A name of an earlier list: the row that takes it now, or why none does.
@@ -362,7 +362,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
     setStatus(notes.empty() ? std::string(host::kReadyText) : notes);
     setFileName(QString::fromLatin1(kUntitled));
     setPane(kPaneChip, QString::fromStdString(chip.name));
-    setPane(kPaneSize, formatSize(chip.size, chip.width));
+    setPane(kPaneSize, FormatSize(chip.size, chip.width));
     UpdateVoltagePanes();
 }
 
@@ -370,7 +370,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
 // no chip is made current. The image is emptied and the ControlBlock's size
 // cleared, so nothing of an earlier chip is left to run commands on, and the
 // device commands stay greyed until a chip exists.
-void CMainFrame::applyNoChip()
+void CMainFrame::ApplyNoChip()
 {
     m_chipSelected = false;
     m_currentChip = 0;
@@ -385,7 +385,7 @@ void CMainFrame::applyNoChip()
         if (p.id == kPaneVcc || p.id == kPaneVpp || p.id == kPaneVid) setPane(p.id, QString::fromLatin1(p.initialText));
 }
 
-QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
+QString CMainFrame::FormatSize(std::uint32_t size, std::uint8_t width)
 {
     const std::uint32_t bytesPerWord = std::max<std::uint32_t>((width + 7u) / 8u, 1u);
     const std::uint32_t words = size / bytesPerWord;
@@ -410,11 +410,11 @@ void CMainFrame::UpdateVoltagePanes()
 void CMainFrame::ApplyEditorColours()
 {
     const host::HostSettings& s = m_host.settings();
-    m_editor->SetAddressColors(s.nucol, s.adrcol, false);
-    m_editor->SetHexColors(s.nucol, s.hexcol, false);
-    m_editor->SetAsciiColors(s.nucol, s.asciicol, false);
-    m_editor->SetBackgroundColor(s.nucol, false);
-    m_editor->SetHighlightColors(0xFF00FF, s.nucol, s.hlcol, true);
+    m_editor->SetAddressColors(s.backgroundColour, s.addressColour, false);
+    m_editor->SetHexColors(s.backgroundColour, s.hexColour, false);
+    m_editor->SetAsciiColors(s.backgroundColour, s.asciiColour, false);
+    m_editor->SetBackgroundColor(s.backgroundColour, false);
+    m_editor->SetHighlightColors(0xFF00FF, s.backgroundColour, s.highlightColour, true);
 }
 
 void CMainFrame::ApplyEditorFont()

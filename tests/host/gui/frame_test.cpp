@@ -140,7 +140,7 @@ class SizePane : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SizePane, Format)
 {
     const SizeCase& c = GetParam();
-    EXPECT_EQ(gui::CMainFrame::formatSize(c.size, c.width), QString::fromLatin1(c.text));
+    EXPECT_EQ(gui::CMainFrame::FormatSize(c.size, c.width), QString::fromLatin1(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizePane, ::testing::Values(
@@ -429,8 +429,8 @@ TEST(MainFrame, MarkedBytesStandOutWithTheDefaultColours)
             }
         return n;
     };
-    const QColor marked = hexedit::colorFromRef(bed.host->settings().hlcol);
-    const QColor text = hexedit::colorFromRef(bed.host->settings().hexcol);
+    const QColor marked = hexedit::colorFromRef(bed.host->settings().highlightColour);
+    const QColor text = hexedit::colorFromRef(bed.host->settings().hexColour);
     ASSERT_NE(marked, text);
     EXPECT_GT(near(cell(3), marked), 4) << "the marked byte shows the highlight";
     EXPECT_EQ(near(cell(3), text), 0);

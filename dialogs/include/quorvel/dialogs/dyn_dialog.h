@@ -44,7 +44,8 @@ enum DynKind : int {
     kKindComboBoxEx = 146,
 };
 
-// Window styles used by the builder and its callers (the Windows values).
+// Window styles used by the builder and its callers: the bits the dialog
+// templates carry.
 inline constexpr std::uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsDisabled = 0x08000000,
                                kWsTabStop = 0x00010000, kWsGroup = 0x00020000, kWsVScroll = 0x00200000,
                                kWsBorder = 0x00800000, kWsCaption = 0x00C00000, kWsSysMenu = 0x00080000,
