@@ -52,11 +52,11 @@ bool runAdvancedOptions(QWidget* parent, ControlBlock& cb, const host::ChipList&
     std::vector<std::string> texts(count);  // the value of entry k while the dialog runs
 
     CDynDialogEx dialog(parent);
-    dialog.setCaption("Advanced Options");
-    dialog.setAddOkCancel(false);  // added below, under the last row rather than 12 units per control down
+    dialog.SetCaption("Advanced Options");
+    dialog.SetAddOkCancel(false);  // added below, under the last row rather than 12 units per control down
     std::vector<DynListEntry> algorithms;
     for (const host::AlgDef& def : chips.algDefs()) algorithms.push_back({def.name, &def});
-    dialog.setListEntries(std::move(algorithms));
+    dialog.SetListEntries(std::move(algorithms));
 
     int algorithmListId = 0;
     for (size_t k = 0; k < count; ++k) {
@@ -75,7 +75,7 @@ bool runAdvancedOptions(QWidget* parent, ControlBlock& cb, const host::ChipList&
         } else {
             const DynRect list{60, top, 120, top + 61};
             algorithmListId = dialog.AddControl("COMBOBOX", "", kAlgorithmListStyle, 0, &list);
-            dialog.setInitialListSelection(cb.wralg);
+            dialog.SetInitialListSelection(cb.wralg);
         }
     }
 
@@ -92,7 +92,7 @@ bool runAdvancedOptions(QWidget* parent, ControlBlock& cb, const host::ChipList&
         host::chooseAlgorithm(cb, chips, std::uint8_t(list->currentIndex()));
         for (size_t k = 0; k < count; ++k)
             if (!host::isAlgorithmOption(table[k])) texts[k] = decimalText(table[k].value);
-        dialog.updateData(false);  // replaces whatever was typed
+        dialog.UpdateData(false);  // replaces whatever was typed
     });
 
     const int result = dialog.DoModal();

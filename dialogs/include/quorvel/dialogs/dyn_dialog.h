@@ -92,7 +92,7 @@ struct DynDialogItem {
     void* data = nullptr;
 
     // Moves the value between window and data; nothing without either.
-    void doDataExchange(bool save, const std::vector<std::unique_ptr<DynDialogItem>>& siblings);
+    void DoDataExchange(bool save, const std::vector<std::unique_ptr<DynDialogItem>>& siblings);
 };
 
 class CDynDialogEx : public QDialog {
@@ -101,13 +101,13 @@ public:
     explicit CDynDialogEx(QWidget* parent);
     ~CDynDialogEx() override;
 
-    void setCaption(const std::string& caption) { m_caption = caption; }
+    void SetCaption(const std::string& caption) { m_caption = caption; }
     // The caller keeps its font; the template then names its face and size.
-    void setDialogFont(const QFont& font);
-    void setAddOkCancel(bool add) { m_addOkCancel = add; }
-    void setInitialListSelection(int index) { m_initialListSelection = index; }
+    void SetDialogFont(const QFont& font);
+    void SetAddOkCancel(bool add) { m_addOkCancel = add; }
+    void SetInitialListSelection(int index) { m_initialListSelection = index; }
     // What every "COMBOBOX" control lists, in this order.
-    void setListEntries(std::vector<DynListEntry> entries) { m_listEntries = std::move(entries); }
+    void SetListEntries(std::vector<DynListEntry> entries) { m_listEntries = std::move(entries); }
 
     // rect null: left 10, top = next top, right 270 (120 for the kind form),
     // bottom = next top + 12. Returns the control id.
@@ -119,7 +119,7 @@ public:
     // Runs the dialog: 1 OK, 2 Cancel, -1 when the template cannot be built.
     virtual int DoModal();
     // Controls to variables (save) or back; the data exchange of OK.
-    bool updateData(bool save);
+    bool UpdateData(bool save);
 
     // For callers and tests.
     const std::vector<std::unique_ptr<DynDialogItem>>& items() const { return m_items; }
@@ -145,7 +145,7 @@ private:
                    std::uint32_t exStyle, const DynRect* rect, void* data, int id, int defaultRight);
     DialogTemplateHeader templateHeader();
     bool createFromTemplate(const std::vector<std::uint8_t>& block);
-    void onInitDialog();
+    void OnInitDialog();
     // Grows controls that would cut their text, and the dialog with them.
     void fitToContents();
     void connectCommands(DynDialogItem& item);
