@@ -234,7 +234,7 @@ void CMainFrame::setStatus(std::string_view text)
     constexpr std::string_view running = " ...";
     if (m_progress && text.size() > running.size() && text.substr(text.size() - running.size()) == running) {
         const std::string_view operation = text.substr(0, text.size() - running.size());
-        m_progress->setOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
+        m_progress->SetOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
     }
     setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     statusBar()->clearMessage();
@@ -245,7 +245,7 @@ void CMainFrame::setStatus(std::string_view text)
 // must not look like "Ready".
 void CMainFrame::commandEnded(const host::DeviceCommand&, std::string_view outcome)
 {
-    if (m_progress) m_progress->setOperation({});
+    if (m_progress) m_progress->SetOperation({});
     setStatus(m_commandNote.empty() ? std::string(outcome) : std::string(outcome) + "; " + m_commandNote);
     m_commandNote.clear();
 }
