@@ -79,9 +79,9 @@ void CMainFrame::registerHandlers()
 {
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
         const int code = c.code;
-        const std::string name(std::string_view(c.menuText).substr(0, std::string_view(c.menuText).find('\t')));
+        const std::string name = c.name;
         setCommandHandler(
-            c.commandId,
+            deviceCommandId(code),
             [this, code, name] {
                 runOnBoard(name, [this, code] {
                     // The question names the file the image came from.

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     dialogs::runAdvancedOptions(nullptr, cb, chips);
 
     dialogs::CDynDialogEx empty(nullptr);
-    empty.setCaption("Empty");
+    empty.SetCaption("Empty");
     grabNextModal("dyn_dialog_empty");
     empty.DoModal();
 

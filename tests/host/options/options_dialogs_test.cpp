@@ -65,14 +65,6 @@ protected:
 
 }  // namespace
 
-TEST(FormatVoltage, HalfVoltSteps) {
-    EXPECT_EQ(host::formatVoltage(45), "4.5");
-    EXPECT_EQ(host::formatVoltage(120), "12.0");
-    EXPECT_EQ(host::formatVoltage(127), "12.5");
-    EXPECT_EQ(host::formatVoltage(33), "3.5");
-    EXPECT_EQ(host::formatVoltage(0), "0.0");
-}
-
 TEST_F(OptionsDialogs, GeneralShowsEachValueAndOkStoresTheCheckBoxes) {
     const GeneralValues start{1, 0, 1, 0, 1};
     setGeneralValues(rig.host().settings(), rig.cb(), start);

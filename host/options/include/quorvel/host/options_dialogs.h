@@ -17,9 +17,6 @@ bool runGeneralOptions(QWidget* parent, HostSettings& settings, ControlBlock& cb
 // then shows the voltages again (UpdateVoltagePanes).
 bool runDeviceOptions(QWidget* parent, ControlBlock& cb);
 
-// "%i.%i": whole volts and 5 or 0 tenths (45 -> "4.5", 127 -> "12.5").
-std::string formatVoltage(std::uint16_t tenths);
-
 class CGeneralOptionsDlg : public dialogs::TemplateDialog {
     Q_OBJECT
 public:
