@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "quorvel/hexedit/hex_edit_base.h"
-#include "quorvel/hexedit/image_files.h"
+#include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"

@@ -10,7 +10,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/host/host.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 #include "quorvel/resources/ids.h"
 
 namespace quorvel::gui {
