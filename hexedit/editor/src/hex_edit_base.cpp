@@ -80,6 +80,14 @@ void CHexEditBase::resetImage(std::uint32_t size, std::uint8_t fill)
     SetData(blank.data(), size, true);
 }
 
+void CHexEditBase::rangeWritten(std::uint32_t first, std::uint32_t count)
+{
+    if (first >= m_length) return;
+    count = std::min(count, m_length - first);
+    if (m_observer) m_observer->rangeChanged(first, count);
+    invalidate();
+}
+
 std::uint32_t CHexEditBase::GetData(std::uint8_t* dest, std::uint32_t capacity) const
 {
     if (m_length == 0) return 0;

@@ -31,7 +31,6 @@ void CMainFrame::registerDialogHandlers()
     const auto buffer = [this](auto operation) {
         return [this, operation] {
             operation(*m_editor, m_host.cb().size);
-            m_overview->recount(); // an operation may write through the buffer pointer
             m_editor->requestRepaint();
         };
     };

@@ -51,8 +51,8 @@ public:
     void SetMark(std::uint32_t offset, bool flag, bool redraw);
     bool IsMarked(std::uint32_t offset) const;
     const std::vector<std::uint8_t>& markBitmap() const { return m_marks; }
-    // Told of every change the editor makes to bytes and marks; writes
-    // through GetDataPtr are the caller's to report. One observer, or none.
+    // Told of every change the editor makes to bytes and marks, and of
+    // writes through GetDataPtr reported by rangeWritten. One observer, or none.
     void setImageObserver(ImageObserver* observer) { m_observer = observer; }
 
     // Selection and caret
@@ -140,6 +140,7 @@ public:
     void setByte(std::uint32_t addr, std::uint8_t value) override { SetByte(addr, value); }
     std::uint8_t* dataPtr(std::uint32_t addr, std::uint32_t len) override { return GetDataPtr(addr, len); }
     void setMark(std::uint32_t addr, bool flag) override { SetMark(addr, flag, true); }
+    void rangeWritten(std::uint32_t first, std::uint32_t count) override;
     void requestRepaint() override { invalidate(); }
     void resetImage(std::uint32_t size, std::uint8_t fill) override;
 
