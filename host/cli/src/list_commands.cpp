@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "file_commands.h"
-#include "quorvel/hexedit/rom_set_files.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/rom_set_files.h"
+#include "quorvel/image/image_formats.h"
 #include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/file_lookup.h"
 

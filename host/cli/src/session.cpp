@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "quorvel/hexedit/rom_set_files.h"
+#include "quorvel/image/rom_set_files.h"
 
 #include <unistd.h>
 

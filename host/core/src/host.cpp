@@ -2,6 +2,7 @@
 
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/host/module_binding.h"
+#include "quorvel/host/services.h"
 #include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/file_lookup.h"
@@ -134,7 +135,9 @@ std::optional<int> Host::callModule(std::uint16_t cmd) {
     if (!m_module->bound()) return std::nullopt;
     // Without a driver the board slots are null: only load and chip selection.
     if (cmd > QV_CMD_SELECT && !m_driver->bound()) return std::nullopt;
-    return m_module->call(m_cb, cmd);
+    const std::optional<int> result = m_module->call(m_cb, cmd);
+    reportPointerWrites(); // the module may have written through bufptr
+    return result;
 }
 
 namespace {

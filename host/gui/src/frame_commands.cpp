@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "quorvel/hexedit/hex_edit_base.h"
-#include "quorvel/hexedit/image_files.h"
+#include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
@@ -88,7 +88,6 @@ void CMainFrame::registerHandlers()
                     host::ChangeRequest change;
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
                     host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
-                    m_overview->recount(); // modules may have written through the buffer pointer
                 });
             },
             [this, code] { return m_chipSelected && host::commandEnabled(m_host, code); });

@@ -18,7 +18,7 @@
 #include "quorvel/hexedit/qt_convert.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 #include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/text_case.h"

@@ -1,4 +1,4 @@
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 
 #include "modal_driver.h"
 #include "module_rig.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 
 using namespace quorvel;
 using dialogs::findControlAs;

@@ -17,7 +17,7 @@
 
 #include "quorvel/gui/image_file_chooser.h"
 #include "quorvel/gui/progress_popup.h"
-#include "quorvel/hexedit/rom_set.h"
+#include "quorvel/image/rom_set.h"
 #include "quorvel/host/device_commands.h"
 
 class QAction;
