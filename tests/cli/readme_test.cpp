@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cli_runner.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 #include "quorvel/platform/diagnostics.h"
 #include "quorvel/platform/profile.h"
 #include "quorvel/sim/board.h"

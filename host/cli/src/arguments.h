@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "quorvel/hexedit/image_formats.h"
-#include "quorvel/hexedit/rom_set.h"
+#include "quorvel/image/image_formats.h"
+#include "quorvel/image/rom_set.h"
 
 namespace quorvel::cli {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "file_commands.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/module_abi.h"

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "file_commands.h"
-#include "quorvel/hexedit/rom_set_files.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/rom_set_files.h"
+#include "quorvel/image/image_formats.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/file_lookup.h"
 
 namespace quorvel::cli {
@@ -45,7 +46,7 @@ void printChipRow(const host::ChipList& chips, const host::ChipEntry& chip, cons
     const char* maker = chip.mfr.empty() ? "-" : chip.mfr.c_str();
     if (module) std::printf("%-11s ", module->c_str());
     std::printf("%-15s %-15s %8u %5s %5s %5s %-8s  %s\n", chip.name.c_str(), maker, chip.size,
-                voltsText(chip.vcc).c_str(), voltsText(chip.vpp).c_str(), voltsText(chip.vid).c_str(), id.c_str(),
+                host::formatVoltage(chip.vcc).c_str(), host::formatVoltage(chip.vpp).c_str(), host::formatVoltage(chip.vid).c_str(), id.c_str(),
                 alg ? alg->name.c_str() : "-");
 }
 

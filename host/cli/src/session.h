@@ -97,7 +97,4 @@ std::string suggest(const Options& options, std::string_view words, bool sameMod
 // A word for the shell: quoted when it holds more than letters, digits and -_./=:.
 std::string shellWord(std::string_view word);
 
-// Tenths of a volt as "12.5".
-std::string voltsText(unsigned tenths);
-
 }  // namespace quorvel::cli

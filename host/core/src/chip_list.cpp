@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "quorvel/host/option_table.h"
 #include "quorvel/host/cfg_keys.h"
 #include "quorvel/host/cfg_tokenizer.h"
 #include "quorvel/platform/file_lookup.h"
@@ -541,12 +542,11 @@ void fillOptionValues(OptionDescriptor* table, const ChipList& list, std::uint8_
     if (!table || list.algDefCount() == 0) return;
     const AlgDef* def = list.algDefAt(unsigned(wralg) + 1);
     for (OptionDescriptor* entry = table; entry->kind != 0; ++entry) {
-        const std::string_view name(entry->name, strnlen(entry->name, sizeof entry->name));
-        if (platform::equalsNoCase(name, "WrAlg")) {
+        if (isAlgorithmOption(*entry)) {
             entry->value = wralg;
             continue;
         }
-        const CfgKeyValue* pair = def ? def->find(name) : nullptr;
+        const CfgKeyValue* pair = def ? def->find(optionName(*entry)) : nullptr;
         entry->value = pair ? pair->value : entry->def;
     }
 }

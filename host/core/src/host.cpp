@@ -2,6 +2,8 @@
 
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/host/module_binding.h"
+#include "quorvel/host/services.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
@@ -33,15 +35,20 @@ Host::~Host() {
 }
 
 int Host::startup() {
+    if (const int read = readStartSettings(); read != kStartupOk) return read;
+    return bindStartSettings();
+}
+
+int Host::readStartSettings() {
     if (platform::clock().frequency() == 0) {
         platform::messageBox("This machine don't support\r\nhigh resolution counter", QV_MB_OK);
         return kStartupNoCounter;
     }
-    return loadSettings();
+    if (readSettings(*m_profile, m_cwd, m_settings, m_cb) != 0) return kStartupNoModules;
+    return kStartupOk;
 }
 
-int Host::loadSettings() {
-    if (readSettings(*m_profile, m_cwd, m_settings, m_cb) != 0) return kStartupNoModules;
+int Host::bindStartSettings() {
     if (!bindDriver()) return kStartupDriverFailed;
     if (!bindModule(m_settings.lastmodule)) return kStartupModuleFailed;
     return kStartupOk;
@@ -97,9 +104,8 @@ std::vector<std::string> chipNotes(const ChipEntry& chip, const ControlBlock& cb
     unsigned highest = cb.vccmax;
     if (cb.VccTable && cb.VccTable[0] > 0) highest = cb.VccTable[cb.VccTable[0]];
     if (chip.pvcc > highest) {
-        const auto volts = [](unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); };
-        notes.push_back(chip.name + ": the maker specifies " + volts(chip.pvcc) + " V Vcc for programming; the board gives " +
-                        volts(highest) + " V");
+        notes.push_back(chip.name + ": the maker specifies " + formatVoltage(chip.pvcc) +
+                        " V Vcc for programming; the board gives " + formatVoltage(std::uint16_t(highest)) + " V");
     }
     return notes;
 }
@@ -129,7 +135,9 @@ std::optional<int> Host::callModule(std::uint16_t cmd) {
     if (!m_module->bound()) return std::nullopt;
     // Without a driver the board slots are null: only load and chip selection.
     if (cmd > QV_CMD_SELECT && !m_driver->bound()) return std::nullopt;
-    return m_module->call(m_cb, cmd);
+    const std::optional<int> result = m_module->call(m_cb, cmd);
+    reportPointerWrites(); // the module may have written through bufptr
+    return result;
 }
 
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "quorvel/hexedit/hex_edit_base.h"
-#include "quorvel/hexedit/image_files.h"
+#include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
@@ -83,9 +83,9 @@ void CMainFrame::registerHandlers()
 {
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
         const int code = c.code;
-        const std::string name(std::string_view(c.menuText).substr(0, std::string_view(c.menuText).find('\t')));
+        const std::string name = c.name;
         setCommandHandler(
-            c.commandId,
+            deviceCommandId(code),
             [this, code, name] {
                 // A Read replaces the image: changes no file holds are asked about first.
                 if (code == QV_CMD_READ && !mayDropChanges("reading the chip over them")) return;
@@ -94,7 +94,6 @@ void CMainFrame::registerHandlers()
                     host::ChangeRequest change;
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
                     const int result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
-                    m_overview->recount(); // modules may have written through the buffer pointer
                     if (code == QV_CMD_READ && result == 0) {
                         m_source = ImageSource::Device;
                         m_modified = false; // the chip holds it

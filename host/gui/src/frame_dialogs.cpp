@@ -13,7 +13,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/host/host.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 #include "quorvel/resources/ids.h"
 
 namespace quorvel::gui {
@@ -36,7 +36,6 @@ void CMainFrame::registerDialogHandlers()
             const std::vector<std::uint8_t> before(m_editor->GetBuffer(), m_editor->GetBuffer() + m_editor->length());
             operation(*m_editor, m_host.cb().size);
             if (!std::equal(before.begin(), before.end(), m_editor->GetBuffer())) imageChanged();
-            m_overview->recount(); // an operation may write through the buffer pointer
             m_editor->requestRepaint();
         };
     };

@@ -20,7 +20,8 @@
 #include "quorvel/hexedit/qt_convert.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/text_case.h"
 #include "quorvel/resources/tables.h"
@@ -73,7 +74,7 @@ bool CMainFrame::Create()
     m_host.setImageOwner(m_editor);
     m_host.setProgressUi(m_progress.get());
 
-    fillModuleCombo();
+    FillModuleCombo();
     FillChipCombo();
 
     m_editor->SetAddressDigits(6, false);
@@ -262,7 +263,7 @@ void CMainFrame::setStatus(std::string_view text)
         // "Writing the M27C256", "Checking the M27C256"
         if (caption.endsWith(QStringLiteral(" the chip"))) caption.chop(9);
         if (m_chipSelected) caption += QStringLiteral(" the ") + paneText(kPaneChip);
-        m_progress->setOperation(caption);
+        m_progress->SetOperation(caption);
     }
     setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     statusBar()->clearMessage();
@@ -273,7 +274,7 @@ void CMainFrame::setStatus(std::string_view text)
 // must not look like "Ready".
 void CMainFrame::commandEnded(const host::DeviceCommand&, std::string_view outcome)
 {
-    if (m_progress) m_progress->setOperation({});
+    if (m_progress) m_progress->SetOperation({});
     setStatus(m_commandNote.empty() ? std::string(outcome) : std::string(outcome) + "; " + m_commandNote);
     m_commandNote.clear();
 }
@@ -297,7 +298,7 @@ void CMainFrame::setFileName(const QString& name)
     setWindowTitle(m_title);
 }
 
-void CMainFrame::fillModuleCombo()
+void CMainFrame::FillModuleCombo()
 {
     host::HostSettings& s = m_host.settings();
     m_moduleCombo->clear();
@@ -336,7 +337,7 @@ void CMainFrame::FillChipCombo()
 {
     m_chipCombo->clear();
     if (!m_host.moduleBound()) { // its entry point must not be called: no chip to choose
-        applyNoChip();
+        ApplyNoChip();
         return;
     }
     const host::ChipList& chips = m_host.chips();
@@ -349,7 +350,7 @@ void CMainFrame::FillChipCombo()
     }
     fitChipLists();
     if (m_chipCombo->count() == 0) {
-        applyNoChip();
+        ApplyNoChip();
         return;
     }
     // A name of an earlier list: the row that takes it now, or why none does.
@@ -408,7 +409,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
         m_modified = true; // the file no longer holds this image
     }
     setPane(kPaneChip, QString::fromStdString(chip.name));
-    setPane(kPaneSize, formatSize(chip.size, chip.width));
+    setPane(kPaneSize, FormatSize(chip.size, chip.width));
     UpdateVoltagePanes();
 }
 
@@ -416,7 +417,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
 // no chip is made current. The image is emptied and the ControlBlock's size
 // cleared, so nothing of an earlier chip is left to run commands on, and the
 // device commands stay greyed until a chip exists.
-void CMainFrame::applyNoChip()
+void CMainFrame::ApplyNoChip()
 {
     m_chipSelected = false;
     m_currentChip = 0;
@@ -433,7 +434,7 @@ void CMainFrame::applyNoChip()
         if (p.id == kPaneVcc || p.id == kPaneVpp || p.id == kPaneVid) setPane(p.id, QString::fromLatin1(p.initialText));
 }
 
-QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
+QString CMainFrame::FormatSize(std::uint32_t size, std::uint8_t width)
 {
     const std::uint32_t bytesPerWord = std::max<std::uint32_t>((width + 7u) / 8u, 1u);
     const std::uint32_t words = size / bytesPerWord;
@@ -444,7 +445,7 @@ QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
 
 QString CMainFrame::FormatVoltage(std::uint16_t tenths)
 {
-    return QString::fromStdString(host::formatVoltage(tenths)); // the Device options dialog's rule
+    return QString::fromStdString(host::formatVoltage(tenths));
 }
 
 void CMainFrame::UpdateVoltagePanes()
@@ -458,11 +459,11 @@ void CMainFrame::UpdateVoltagePanes()
 void CMainFrame::ApplyEditorColours()
 {
     const host::HostSettings& s = m_host.settings();
-    m_editor->SetAddressColors(s.nucol, s.adrcol, false);
-    m_editor->SetHexColors(s.nucol, s.hexcol, false);
-    m_editor->SetAsciiColors(s.nucol, s.asciicol, false);
-    m_editor->SetBackgroundColor(s.nucol, false);
-    m_editor->SetHighlightColors(0xFF00FF, s.nucol, s.hlcol, true);
+    m_editor->SetAddressColors(s.backgroundColour, s.addressColour, false);
+    m_editor->SetHexColors(s.backgroundColour, s.hexColour, false);
+    m_editor->SetAsciiColors(s.backgroundColour, s.asciiColour, false);
+    m_editor->SetBackgroundColor(s.backgroundColour, false);
+    m_editor->SetHighlightColors(0xFF00FF, s.backgroundColour, s.highlightColour, true);
 }
 
 void CMainFrame::ApplyEditorFont()

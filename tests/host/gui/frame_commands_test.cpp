@@ -66,8 +66,21 @@ TEST(MainFrame, AModuleWithoutFlagsHasEveryDeviceCommandGreyed)
 {
     FrameBed bed;
     gui::CMainFrame& f = bed.open();
-    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled());
     EXPECT_FALSE(f.action(kIdDeviceDetect)->isEnabled());
+}
+
+TEST(MainFrame, EachDeviceCommandHasAMenuItemNamedAsTheCoreNamesIt)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    for (const host::DeviceCommand& c : host::kDeviceCommands) {
+        const QAction* action = f.action(deviceCommandId(c.code));
+        ASSERT_NE(action, nullptr) << c.name;
+        // The menu text is the name with its mnemonic, then the key after a tab where it has one.
+        EXPECT_EQ(action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString(), c.name);
+    }
+    EXPECT_EQ(deviceCommandId(QV_CMD_SELECT), 0);
 }
 
 TEST(MainFrame, DetectTellsAFailedReadIdAndAnIdentifierNoChipHas)
