@@ -18,6 +18,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
+#include "quorvel/image/undo_history.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
 #include "quorvel/platform/message_box.h"
@@ -93,7 +94,9 @@ void CMainFrame::registerHandlers()
                     // The question names the file the image came from.
                     host::ChangeRequest change;
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
-                    const int result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
+                    int result = 0;
+                    // A Read, and the marks Write and Compare set, can be undone as one step.
+                    runAsOneStep([&] { result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change); });
                     if (code == QV_CMD_READ && result == 0) {
                         m_source = ImageSource::Device;
                         m_modified = false; // the chip holds it
@@ -155,6 +158,7 @@ void CMainFrame::OnFileOpen()
                                               m_romLane, &m_addressing);
     if (!bytes) return;
     m_editor->SetData(bytes->data(), size, true);
+    m_undo->clear(); // Undo goes back as far as the file
     m_source = ImageSource::File;
     m_modified = false;
     setFileName(QFileInfo(file.path).absoluteFilePath());

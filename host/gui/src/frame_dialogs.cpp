@@ -34,7 +34,7 @@ void CMainFrame::registerDialogHandlers()
     const auto buffer = [this](auto operation) {
         return [this, operation] {
             const std::vector<std::uint8_t> before(m_editor->GetBuffer(), m_editor->GetBuffer() + m_editor->length());
-            operation(*m_editor, m_host.cb().size);
+            runAsOneStep([&] { operation(*m_editor, m_host.cb().size); });
             if (!std::equal(before.begin(), before.end(), m_editor->GetBuffer())) imageChanged();
             m_editor->requestRepaint();
         };

@@ -11,6 +11,8 @@
 
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/host/chip_list.h"
+#include "quorvel/image/undo_history.h"
+#include "quorvel/resources/ids.h"
 #include "quorvel/host/host.h"
 #include "quorvel/platform/message_box.h"
 
@@ -80,6 +82,36 @@ bool CMainFrame::mayDropChanges(const char* what)
     default:
         return false;
     }
+}
+
+void CMainFrame::runAsOneStep(const std::function<void()>& action)
+{
+    m_undo->beginStep();
+    action();
+    m_undo->endStep();
+}
+
+void CMainFrame::registerEditHandlers()
+{
+    const auto changed = [this] {
+        imageChanged();
+        m_editor->requestRepaint();
+    };
+    setCommandHandler(
+        resources::kIdEditUndo, [this, changed] { if (m_undo->undo()) changed(); }, [this] { return m_undo->canUndo(); });
+    setCommandHandler(
+        resources::kIdEditRedo, [this, changed] { if (m_undo->redo()) changed(); }, [this] { return m_undo->canRedo(); });
+    // Cut: the selection goes to the clipboard and its bytes become the empty value.
+    setCommandHandler(
+        resources::kIdEditCut,
+        [this, changed] {
+            const std::uint32_t first = m_editor->selectionStart(), last = m_editor->selectionEnd();
+            m_editor->Copy();
+            const std::vector<std::uint8_t> empty(last - first + 1, std::uint8_t(m_host.cb().emptyval));
+            runAsOneStep([&] { m_editor->image().write(first, empty.data(), std::uint32_t(empty.size())); });
+            changed();
+        },
+        [this] { return m_editor->HasSelection() && m_editor->selectionEnd() >= m_editor->selectionStart(); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

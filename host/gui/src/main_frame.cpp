@@ -18,6 +18,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/hexedit/qt_convert.h"
+#include "quorvel/image/undo_history.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
 #include "quorvel/options/options_dialogs.h"
@@ -68,6 +69,7 @@ bool CMainFrame::Create()
     createAccelerators();
     registerHandlers();
     registerDialogHandlers();
+    registerEditHandlers();
     if (!m_editor || !m_toolBar || !m_dialogBar || !statusBar()) return false;
 
     m_progress = std::make_unique<CProgressPopup>(this, &m_host.profile());
@@ -123,6 +125,7 @@ void CMainFrame::createEditor()
     setCentralWidget(client);
     connect(m_editor, &hexedit::CHexEditBase::addressMessage, this, &CMainFrame::OnAddressMessage);
     connect(m_editor, &hexedit::CHexEditBase::editChanged, this, [this] { imageChanged(); });
+    m_undo = std::make_unique<hexedit::UndoHistory>(m_editor->image());
 }
 
 void CMainFrame::createMenu()
@@ -396,6 +399,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
     m_chipSelected = true;
     std::string kept;
     carryImage(before, kept);
+    m_undo->clear(); // nothing of another chip's image to go back to
     // The last command's outcome was about the chip before; the row's notes
     // are said once, here.
     std::string notes = kept;
@@ -424,6 +428,7 @@ void CMainFrame::ApplyNoChip()
     setStatus(host::kReadyText);
     m_host.cb().size = 0;
     m_editor->SetData(nullptr, 0, true);
+    m_undo->clear();
     m_source = ImageSource::Blank;
     m_modified = false;
     setFileName(QString::fromLatin1(kUntitled));

@@ -207,3 +207,62 @@ TEST(KeepImage, FillTakesHexAndIsAChangeToAskAbout)
 }
 
 } // namespace
+
+namespace {
+
+// Undo and Redo over what the user does to the image: typing, a fill and a
+// device Read, each one step, in the order they were done.
+TEST(UndoInTheFrame, TypingAFillAndAReadGoBackAndForth)
+{
+    FrameBed bed;
+    bed.module->supported[QV_CMD_READ] = 1;
+    auto& s = *bed.module;
+    s.scriptCommand = QV_CMD_READ;
+    s.script[0] = {kCallPutByte, 5, 0x42, nullptr, 0, nullptr};   // through the byte service
+    s.script[1] = {kCallBufWrite, 9, 0x43, nullptr, 0, nullptr};  // through the buffer pointer
+    s.scriptLength = 2;
+    gui::CMainFrame& f = bed.open(withLastChip("NOVCC"));
+    hexedit::CHexEditBase& e = bed.editor();
+    EXPECT_FALSE(f.commandEnabled(kIdEditUndo));
+    const auto bytes = [&e] { return std::vector<std::uint8_t>(e.image().bytes()); };
+    const std::vector<std::uint8_t> blank = bytes();
+
+    typeA5At(bed, 3); // two digits: two steps
+    const std::vector<std::uint8_t> typed = bytes();
+    quorvel::test::whenModalOpens([](QDialog& dialog) {
+        dialogs::findControlAs<QLineEdit>(&dialog, dialogs::CBufferDlg::kValueEdit)->setText(QStringLiteral("0x11"));
+        dialogs::findControlAs<QPushButton>(&dialog, 1)->click();
+    });
+    ASSERT_TRUE(f.runCommand(kIdBufferFill));
+    const std::vector<std::uint8_t> filled = bytes();
+    ASSERT_EQ(filled, std::vector<std::uint8_t>(512, 0x11));
+    bed.boxes.answer(QV_IDNO); // the changes may go
+    ASSERT_TRUE(f.runCommand(kIdDeviceRead));
+    ASSERT_EQ(e.GetByte(5), 0x42);
+    ASSERT_EQ(e.GetByte(9), 0x43);
+    const std::vector<std::uint8_t> read = bytes();
+
+    ASSERT_TRUE(f.commandEnabled(kIdEditUndo));
+    ASSERT_TRUE(f.runCommand(kIdEditUndo));
+    EXPECT_EQ(bytes(), filled) << "the Read is one step";
+    EXPECT_TRUE(f.imageModified());
+    ASSERT_TRUE(f.runCommand(kIdEditUndo));
+    EXPECT_EQ(bytes(), typed) << "the fill is one step";
+    ASSERT_TRUE(f.runCommand(kIdEditUndo));
+    ASSERT_TRUE(f.runCommand(kIdEditUndo));
+    EXPECT_EQ(bytes(), blank);
+    EXPECT_FALSE(f.commandEnabled(kIdEditUndo));
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.runCommand(kIdEditRedo));
+    EXPECT_EQ(bytes(), filled);
+    ASSERT_TRUE(f.runCommand(kIdEditRedo));
+    EXPECT_EQ(bytes(), read);
+    EXPECT_FALSE(f.commandEnabled(kIdEditRedo));
+
+    // Another chip: nothing to go back to.
+    bed.boxes.answer(QV_IDCANCEL); // bytes would be cut: the chip stays
+    bed.pickChip(chipIndex(bed, "FIX256"));
+    EXPECT_FALSE(f.commandEnabled(kIdEditUndo));
+}
+
+} // namespace

@@ -14,6 +14,7 @@ enum CommandId : int {
     kIdFileSaveBlock = 32774,
     kIdAppExit = 57665,
     kIdEditUndo = 57643,
+    kIdEditRedo = 57644,
     kIdEditCut = 57635,
     kIdEditCopy = 57634,
     kIdEditPaste = 57637,

@@ -34,6 +34,7 @@ struct ChipEntry;
 namespace quorvel::hexedit {
 class CHexEditBase;
 class COverviewStrip;
+class UndoHistory;
 } // namespace quorvel::hexedit
 
 namespace quorvel::gui {
@@ -100,6 +101,7 @@ public:
     bool chipSelected() const { return m_chipSelected; }
     // Bytes typed, pasted, filled or read that no file holds yet.
     bool imageModified() const { return m_modified; }
+    hexedit::UndoHistory& undoHistory() { return *m_undo; }
 
     // The program is ended from outside (a signal, the desktop's logout): a
     // running device command is cancelled (a question on the screen is
@@ -158,6 +160,10 @@ private:
     // Save (Yes), Discard (No) or Cancel; true when the changes may go.
     bool mayDropChanges(const char* what);
     void imageChanged() { m_modified = true; }
+    // Edit > Undo, Redo and Cut over the undo history; each buffer operation
+    // and device command is one step of it.
+    void registerEditHandlers();
+    void runAsOneStep(const std::function<void()>& action);
     // A device command (or Detect) with the board's lock held: one process
     // per board; a busy board is told and nothing is done.
     void runOnBoard(const std::string& name, const std::function<void()>& command);
@@ -185,6 +191,7 @@ private:
     };
     std::map<int, Command> m_commands;
     std::unique_ptr<CProgressPopup> m_progress;
+    std::unique_ptr<hexedit::UndoHistory> m_undo; // over the editor's image; goes before the editor
     std::unique_ptr<FileChooser> m_defaultChooser;
     FileChooser* m_fileChooser = nullptr;
     bool m_chipSelected = false;
