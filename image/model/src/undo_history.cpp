@@ -52,9 +52,15 @@ void UndoHistory::record(Change change)
         m_open.push_back(std::move(change));
         return;
     }
+    const bool typed = change.beforeBytes.size() == 1 && change.beforeMarks == change.afterMarks;
+    if (typed && m_lastWasTyped && m_redo.empty() && m_undo.back().back().first == change.first) {
+        m_undo.back().back().afterBytes = change.afterBytes; // the second digit of the same byte
+        return;
+    }
     Step step;
     step.push_back(std::move(change));
     push(std::move(step));
+    m_lastWasTyped = typed;
 }
 
 std::size_t UndoHistory::sizeOf(const Step& step)
@@ -66,6 +72,7 @@ std::size_t UndoHistory::sizeOf(const Step& step)
 
 void UndoHistory::push(Step step)
 {
+    m_lastWasTyped = false;
     for (const Step& s : m_redo) m_held -= sizeOf(s);
     m_redo.clear();
     m_held += sizeOf(step);
@@ -166,6 +173,7 @@ void UndoHistory::apply(const Step& step, bool forward)
 bool UndoHistory::undo()
 {
     if (m_undo.empty() || m_depth > 0) return false;
+    m_lastWasTyped = false;
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
     apply(step, false);
@@ -176,6 +184,7 @@ bool UndoHistory::undo()
 bool UndoHistory::redo()
 {
     if (m_redo.empty() || m_depth > 0) return false;
+    m_lastWasTyped = false;
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
     apply(step, true);
@@ -189,6 +198,7 @@ void UndoHistory::clear()
     m_redo.clear();
     m_open.clear();
     m_held = 0;
+    m_lastWasTyped = false;
     takeShadow();
 }
 

@@ -227,7 +227,7 @@ TEST(UndoInTheFrame, TypingAFillAndAReadGoBackAndForth)
     const auto bytes = [&e] { return std::vector<std::uint8_t>(e.image().bytes()); };
     const std::vector<std::uint8_t> blank = bytes();
 
-    typeA5At(bed, 3); // two digits: two steps
+    typeA5At(bed, 3); // two digits: one step
     const std::vector<std::uint8_t> typed = bytes();
     quorvel::test::whenModalOpens([](QDialog& dialog) {
         dialogs::findControlAs<QLineEdit>(&dialog, dialogs::CBufferDlg::kValueEdit)->setText(QStringLiteral("0x11"));
@@ -249,11 +249,10 @@ TEST(UndoInTheFrame, TypingAFillAndAReadGoBackAndForth)
     ASSERT_TRUE(f.runCommand(kIdEditUndo));
     EXPECT_EQ(bytes(), typed) << "the fill is one step";
     ASSERT_TRUE(f.runCommand(kIdEditUndo));
-    ASSERT_TRUE(f.runCommand(kIdEditUndo));
     EXPECT_EQ(bytes(), blank);
     EXPECT_FALSE(f.commandEnabled(kIdEditUndo));
 
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.runCommand(kIdEditRedo));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(f.runCommand(kIdEditRedo));
     EXPECT_EQ(bytes(), filled);
     ASSERT_TRUE(f.runCommand(kIdEditRedo));
     EXPECT_EQ(bytes(), read);

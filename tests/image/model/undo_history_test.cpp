@@ -98,6 +98,26 @@ TEST(UndoHistory, AStepGroupsItsChangesAndANewChangeDropsTheRedoList)
     EXPECT_FALSE(history.undo());
 }
 
+TEST(UndoHistory, TheTwoDigitsOfATypedByteAreOneStep)
+{
+    ImageModel m = image(16);
+    UndoHistory history(m);
+    m.setByte(3, 0xAF); // "A"
+    m.setByte(3, 0xA5); // "5"
+    m.setByte(4, 0x1F); // the next byte: a step of its own
+    EXPECT_EQ(history.steps(), 2u);
+    history.undo();
+    EXPECT_EQ(m.byte(4), 0xFF);
+    EXPECT_EQ(m.byte(3), 0xA5);
+    history.undo();
+    EXPECT_EQ(m.byte(3), 0xFF);
+    history.redo();
+    EXPECT_EQ(m.byte(3), 0xA5);
+    m.setByte(3, 0x00); // after a redo: no merging into the redone step
+    history.undo();
+    EXPECT_EQ(m.byte(3), 0xA5);
+}
+
 TEST(UndoHistory, AChangeThatChangesNothingIsNoStep)
 {
     ImageModel m = image(16);

@@ -25,7 +25,9 @@ public:
     UndoHistory& operator=(const UndoHistory&) = delete;
 
     // Every change between begin and end is one step (nested pairs count
-    // once); a change outside any pair is a step of its own.
+    // once); a change outside any pair is a step of its own, except that
+    // bytes typed one after another into the same byte (its two digits) are
+    // one step.
     void beginStep();
     void endStep();
 
@@ -75,6 +77,7 @@ private:
     Step m_open;
     int m_depth = 0;
     bool m_applying = false;
+    bool m_lastWasTyped = false; // the newest step is one byte changed outside a pair
 };
 
 } // namespace quorvel::hexedit
