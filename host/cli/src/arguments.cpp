@@ -25,6 +25,7 @@ constexpr CommandShape kCommands[] = {
     {"doctor", 0, ""},
     {"uv-erase", 0, ""},
     {"detect", 0, ""},
+    {"hash", 1, " FILE"},
 };
 
 const CommandShape* findCommand(std::string_view name) {
@@ -87,7 +88,7 @@ struct FileOptions {
     }
 
     static std::string usageError(const Options& o) {
-        const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert";
+        const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash";
         if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify and convert";
         if (o.overlap != hexedit::Overlap::Refuse && !reads) return "--overlap goes with write, verify and convert";
         return {};
@@ -149,7 +150,7 @@ std::string laneUsageError(const Options& o, bool partGiven) {
     if (o.lane->chips == 0) return "--part and --width go with --split N or --merge N";
     const char* option = o.mergeLane ? "--merge" : "--split";
     const bool fits = o.mergeLane ? (o.command == "read" || o.command == "convert")
-                                  : (o.command == "write" || o.command == "verify" || o.command == "convert");
+                                  : (o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash");
     if (!fits)
         return std::string(option) + " goes with " + (o.mergeLane ? "read and convert" : "write, verify and convert");
     if (!partGiven) return std::string(option) + " " + std::to_string(o.lane->chips) + " needs --part K (0 to " +
@@ -157,6 +158,66 @@ std::string laneUsageError(const Options& o, bool partGiven) {
     if (std::string error = hexedit::laneError(*o.lane); !error.empty()) return std::string(option) + ": " + error;
     return {};
 }
+
+// --- Production runs, read passes and hashes: their options and what goes
+// with what, in one place.
+constexpr std::string_view kRunValueOptions[] = {"--count", "--serial", "--serial-format", "--log", "--board", "--passes"};
+
+bool runOptionTakesValue(std::string_view name) {
+    return std::find(std::begin(kRunValueOptions), std::end(kRunValueOptions), name) != std::end(kRunValueOptions);
+}
+
+std::string applyRunValue(Options& o, std::string_view name, const std::string& value) {
+    const auto small = [&](unsigned low, unsigned high) -> std::optional<unsigned> {
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' || number < low ||
+            number > high)
+            return std::nullopt;
+        return unsigned(number);
+    };
+    if (name == "--count") {
+        o.count = small(1, 1000000);
+        if (!o.count) return "--count " + value + ": not a number of chips (1 or more)";
+    } else if (name == "--passes") {
+        const std::optional<unsigned> passes = small(1, 100);
+        if (!passes) return "--passes " + value + ": not a number of reads (1 to 100)";
+        o.passes = *passes;
+    } else if (name == "--serial") {
+        o.serial = value;
+    } else if (name == "--serial-format") {
+        o.serialFormat = value;
+    } else if (name == "--log") {
+        o.log = value;
+    } else if (name == "--board") {
+        o.boards.push_back(value);
+    }
+    return {};
+}
+
+bool applyRunSwitch(Options& o, std::string_view name) {
+    if (name == "--repeat") o.repeat = true;
+    else if (name == "--hash") o.allHashes = true;
+    else return false;
+    return true;
+}
+
+std::string runUsageError(const Options& o, const std::vector<std::string>& given) {
+    const bool write = o.command == "write";
+    if (o.repeat && !write) return "--repeat goes with write";
+    for (const std::string& name : given) {
+        if ((name == "--count" || name == "--serial" || name == "--serial-format" || name == "--log" ||
+             name == "--board") && !o.repeat)
+            return name + " goes with write --repeat";
+        if (name == "--passes" && o.command != "read") return "--passes goes with read";
+        if (name == "--hash" && o.command != "read" && o.command != "verify" && !write && o.command != "hash")
+            return "--hash goes with read, verify, write and hash";
+    }
+    if (!o.serial.empty() && o.log.empty()) return "--serial needs --log FILE (the next number is kept beside the log)";
+    if (o.repeat && o.lane) return "--repeat takes the whole image; --split and --merge do not go with it";
+    return {};
+}
+// ---
 
 }  // namespace
 
@@ -176,6 +237,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     bool operandsOnly = false;
     bool partGiven = false;
     FileOptions fileOptions;
+    std::vector<std::string> runOptions;  // the production, passes and hash options given
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (operandsOnly || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -189,6 +251,18 @@ ParseResult parseArguments(int argc, const char* const* argv) {
         if (const std::size_t eq = argument.find('='); argument.rfind("--", 0) == 0 && eq != std::string::npos) {
             name = argument.substr(0, eq);
             value = argument.substr(eq + 1);
+        }
+        if (runOptionTakesValue(name)) {
+            if (!value) {
+                if (i + 1 >= argc) { result.error = name + " needs a value"; return result; }
+                value = argv[++i];
+            }
+            runOptions.push_back(name);
+            if (std::string error = applyRunValue(o, name, *value); !error.empty()) {
+                result.error = error;
+                return result;
+            }
+            continue;
         }
         if (takesValue(name)) {
             if (!value) {
@@ -206,6 +280,10 @@ ParseResult parseArguments(int argc, const char* const* argv) {
             continue;
         }
         if (value) { result.error = name + " takes no value"; return result; }
+        if (applyRunSwitch(o, name)) {
+            runOptions.push_back(name);
+            continue;
+        }
         if (name == "-q" || name == "--quiet") o.quiet = true;
         else if (name == "-y" || name == "--yes") o.yes = true;
         else if (name == "--save") o.save = true;
@@ -231,6 +309,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     if (result.error.empty() && o.find && o.command != "chips") result.error = "--find goes with chips";
     if (result.error.empty() && o.eraseFirst && o.command != "write") result.error = "--erase goes with write";
     if (result.error.empty()) result.error = FileOptions::usageError(o);
+    if (result.error.empty()) result.error = runUsageError(o, runOptions);
     // What a suggestion repeats: the command line but --offset and its value.
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
@@ -267,6 +346,8 @@ void printUsage() {
         "                     module's list that has it\n"
         "  lock               program the lock or protection bits (LockBits: the level)\n"
         "  test               exercise the board (the TEST module)\n"
+        "  hash FILE          print the CRC-32 and SHA-1 of FILE (--hash: MD5 and SHA-256\n"
+        "                     too); --split, --merge and --offset take the part a chip holds\n"
         "  convert IN OUT     convert an image between raw, Intel HEX and S-record\n"
         "  init               write a starter quorvel.ini here for the installed drivers\n"
         "                     and modules; init --virtual CHIP sets up the virtual board\n"
@@ -310,6 +391,18 @@ void printUsage() {
         "      --merge N --part K [--width W]\n"
         "                     read and convert OUT put the chip into lane K of the file,\n"
         "                     which is made or updated\n"
+        "      --passes N     read: read the chip N times and compare; a byte that differs\n"
+        "                     fails the read (named with its bits) and FILE is not written\n"
+        "      --hash         read, verify, write, hash: MD5 and SHA-256 beside CRC-32 and SHA-1\n"
+        "      --repeat [--count N]\n"
+        "                     write: a production run, chip after chip (Enter for the next;\n"
+        "                     q or Ctrl-D ends it), one result line each, then a summary\n"
+        "      --serial ADDR:START[:STEP]\n"
+        "                     patch each chip's copy with its serial number at ADDR\n"
+        "      --serial-format le16|be16|le32|be32|bcd4|bcd8|ascii:N\n"
+        "                     how the number is stored (default le16)\n"
+        "      --log FILE     one JSON line per chip; the next serial is kept in FILE.serial\n"
+        "      --board FILE.ini  a board of the run (once per board: all run in parallel)\n"
         "  -y, --yes          answer yes to every question (write, erase and lock ask\n"
         "                     first: y or n on a terminal, Enter is no; no terminal: no)\n"
         "      --save         store module, chip and options in the ini file afterwards\n"
