@@ -23,6 +23,7 @@
 #include "quorvel/hexedit/rom_hashes.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
+#include "quorvel/host/read_passes.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/resources/tables.h"
 
@@ -93,6 +94,8 @@ void CMainFrame::registerHandlers()
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
                     const int result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
                     m_overview->recount(); // modules may have written through the buffer pointer
+                    if (result == 0 && code == QV_CMD_READ && m_host.settings().readtwice && !readAgainAndCompare())
+                        return;
                     if (result == 0 && (code == QV_CMD_READ || (code == QV_CMD_COMPARE && m_host.cb().value == 0)))
                         showHashes();
                 });
@@ -142,6 +145,27 @@ void CMainFrame::OnFileOpen()
     m_editor->SetData(bytes->data(), size, true);
     setFileName(QFileInfo(file.path).absoluteFilePath());
     showHashes();
+}
+
+bool CMainFrame::readAgainAndCompare()
+{
+    const std::uint32_t size = m_host.cb().size;
+    std::vector<std::vector<std::uint8_t>> passes(1, std::vector<std::uint8_t>(size));
+    m_editor->GetData(passes[0].data(), size);
+    if (host::runDeviceCommand(m_host, QV_CMD_READ, *this) != 0) return false;
+    m_overview->recount();
+    passes.emplace_back(size);
+    m_editor->GetData(passes[1].data(), size);
+    const std::vector<host::UnstableByte> unstable = host::unstableBytes(passes);
+    if (unstable.empty()) return true;
+    m_hashPane->clear();
+    const std::string count = std::to_string(unstable.size()) + (unstable.size() == 1 ? " byte" : " bytes");
+    setStatus("Read failed: " + count + " read differently in two passes");
+    platform::messageBox("The chip read differently in two passes (" + count +
+                             "): a dirty socket or a failing chip. Do not trust this dump.\r\n" +
+                             host::unstableReport(unstable, 10),
+                         QV_MB_OK | QV_MB_ICONWARNING);
+    return false;
 }
 
 QString CMainFrame::hashText() const { return m_hashPane ? m_hashPane->text() : QString(); }

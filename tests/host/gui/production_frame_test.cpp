@@ -191,3 +191,29 @@ TEST(ProductionFrame, TheStatusBarShowsCrc32AndSha1AfterOpenAndRead)
 }
 
 }  // namespace
+
+namespace {
+
+// General Options "Read twice and compare": off, one Read; on, a bit that
+// reads unstably fails the Read and names its address.
+TEST(ProductionFrame, ReadTwiceAndCompareFindsAnUnstableBit)
+{
+    StagedBed bed("27C256", "27C256");
+    bed.folder.write("quorvel.ini", bed.folder.read("quorvel.ini") + "unstable=1234:10\n");
+    ASSERT_TRUE(bed.start());
+    gui::CMainFrame& f = *bed.frame;
+    ASSERT_EQ(f.host().settings().readtwice, 0) << "off by default";
+    ASSERT_TRUE(f.runCommand(kIdDeviceRead));
+    EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
+    EXPECT_FALSE(f.hashText().isEmpty());
+
+    f.host().settings().readtwice = 1;
+    ASSERT_TRUE(f.runCommand(kIdDeviceRead));
+    ASSERT_EQ(bed.messages().size(), 1u);
+    EXPECT_NE(bed.messages()[0].find("read differently in two passes (1 byte)"), std::string::npos) << bed.messages()[0];
+    EXPECT_NE(bed.messages()[0].find("00001234: bits 10 differ"), std::string::npos) << bed.messages()[0];
+    EXPECT_TRUE(f.hashText().isEmpty()) << "no hashes of a dump that is not stable";
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Read failed: 1 byte read differently in two passes"));
+}
+
+}  // namespace

@@ -30,6 +30,7 @@ struct HostSettings {
     std::string driver;
     std::uint8_t conformation = 1;
     std::uint8_t markclear = 0;
+    std::uint8_t readtwice = 0; // Read reads the chip twice and fails when the passes differ
     std::uint32_t adrcol = 0; // colours are 0x00BBGGRR
     std::uint32_t hexcol = 0;
     std::uint32_t asciicol = 0;

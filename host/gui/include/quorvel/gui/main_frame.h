@@ -132,6 +132,9 @@ private:
     void setPane(int paneId, const QString& text);
     void OnAddressMessage(std::uint32_t offset);
     void OnProductionRun();
+    // Options "Read twice and compare": after a Read, the second one; false
+    // (told) when a byte differs.
+    bool readAgainAndCompare();
     void OnExit();
     // A device command (or Detect) with the board's lock held: one process
     // per board; a busy board is told and nothing is done.
