@@ -200,6 +200,8 @@ BoardProcess startBoard(const std::vector<std::string>& words, const std::string
 void relayInput(std::vector<BoardProcess>& boards) {
     char buffer[256];
     for (;;) {
+        // A stop signal: no more chips; each board ends at its next prompt.
+        if (interruptRequested()) return;
         bool anyRunning = false;
         for (BoardProcess& board : boards)
             if (board.pid > 0) {
@@ -246,8 +248,10 @@ int runProductionBoards(const Options& options, int argc, const char* const* arg
             return kExitChipFailed;
         }
     }
-    // A board that ends early must not end this process with SIGPIPE.
+    // A board that ends early must not end this process with SIGPIPE; a stop
+    // signal ends the relay, and this process waits for every board's power-down.
     ::signal(SIGPIPE, SIG_IGN);
+    installInterruptHandler();
     const std::string here = currentFolder();
     std::vector<BoardProcess> boards;
     for (const std::string& board : options.boards) {
@@ -272,6 +276,7 @@ int runProductionBoards(const Options& options, int argc, const char* const* arg
         if (code != kExitOk) reportError(options.boards[i] + ": ended with exit status " + std::to_string(code));
         worst = std::max(worst, code);
     }
+    if (const int signal = interruptSignal(); signal != 0) return 128 + signal;
     return worst;
 }
 
