@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -245,12 +247,52 @@ TEST(CliProduction, OptionsGoWhereTheyBelong) {
         {{"write", "image.bin", "--passes", "2"}, "--passes goes with read"},
         {{"read", "x.bin", "--passes", "0"}, "--passes 0: not a number of reads"},
         {{"write", "-", "--repeat"}, "give the image as a file"},
+        {{"write", "image.bin", "--repeat", "--board", "a.ini", "--ini", "b.ini", "--yes"},
+         "--board names each board's settings file"},
     };
     for (const Case& c : cases) {
         const CliResult result = runTyped(cli.folder().path(), c.arguments, "");
         EXPECT_EQ(result.status, 2) << c.error;
         EXPECT_TRUE(has(result.err, c.error)) << result.err;
     }
+}
+
+// Ctrl-C while the run waits for the next chip: the run ends with its
+// summary, the board powered down, and exit status 130.
+TEST(CliProduction, AStopSignalAtThePromptEndsTheRunWithItsSummary) {
+    CliFolder cli("27C256", true);
+    cli.folder().write("image.bin", pattern(32768, 8));
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const std::string out = cli.path(".out"), err = cli.path(".err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(cli.folder().path().c_str()) != 0) ::_exit(127);
+        ::setenv("QUORVEL_CLI_VIRTUAL_CLOCK", "1", 1);
+        ::dup2(input[0], 0);
+        ::close(input[1]);
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        ::execl(QUORVEL_CLI, QUORVEL_CLI, "write", "image.bin", "--repeat", "--log", "run.log", "--yes", nullptr);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    // One chip, then the run waits for the second: the log line of chip 1
+    // is written only after its result, so its presence says we are there.
+    ASSERT_EQ(::write(input[1], "\n", 1), 1);
+    for (int i = 0; i < 100000 && linesOf(cli.folder().read("run.log")).size() < 1; ++i) ::usleep(1000);
+    for (int i = 0; i < 100000 && !has(cli.folder().read(".err"), "insert chip 2"); ++i) ::usleep(1000);
+    ASSERT_TRUE(has(cli.folder().read(".err"), "insert chip 2")) << cli.folder().read(".err");
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(input[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::string printed = cli.folder().read(".out");
+    EXPECT_TRUE(has(printed, "chip 1: passed")) << printed;
+    EXPECT_TRUE(has(printed, "\n1 chip: 1 passed, 0 failed, ")) << printed;
+    EXPECT_EQ(linesOf(cli.folder().read("run.log")).size(), 1u);
 }
 
 TEST(CliReadPasses, AStableChipReadsTheSameAndAnUnstableBitFailsTheRead) {
