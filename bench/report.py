@@ -27,7 +27,9 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # The real-board floor of each module's largest chip before 0xFF image bytes
 # were left unprogrammed (measured on commit 8a59e58 with today's benchmark):
 # (register accesses, microseconds of waits the module asked for). Exact
-# counts, the same on every machine.
+# counts, the same on every machine. These are also the older chip figures
+# (27C080 at 100 us pulses, 28F020 without program-verify), so only the
+# 0xFF row's reference uses them.
 FLOOR_BEFORE = {
     ("uveprom", "Read"): (6303837, 10020),
     ("uveprom", "Write"): (47124549, 115353380),
@@ -52,6 +54,36 @@ FLOOR_BEFORE = {
     ("mcuprog", "Read"): (197013, 377700),
     ("mcuprog", "Write"): (1471929, 68862800),
     ("mcuprog", "WriteFirmware"): (1472013, 68862800),
+    ("mcuprog", "Compare"): (197013, 377700),
+    ("mcuprog", "Blank"): (197013, 377700),
+}
+# The same floor after the 0xFF skip but before the chip lists moved to maker
+# part numbers (measured on commit 5b5dfcf, 22 Dec 2026): the figures each
+# floor row is compared with.
+FLOOR_BEFORE_CHIP_LISTS = {
+    ("uveprom", "Read"): (6303837, 10020),
+    ("uveprom", "Write"): (46985847, 114890940),
+    ("uveprom", "WriteFirmware"): (26429124, 56839540),
+    ("uveprom", "Compare"): (6303837, 10020),
+    ("uveprom", "Blank"): (6303837, 10020),
+    ("eraseprom", "Read"): (3151941, 10020),
+    ("eraseprom", "Write"): (23492358, 57448170),
+    ("eraseprom", "WriteFirmware"): (13214559, 28424340),
+    ("eraseprom", "Compare"): (3151941, 10020),
+    ("eraseprom", "Blank"): (3151941, 10020),
+    ("jedecflash", "Read"): (6297618, 100000),
+    ("jedecflash", "Write"): (82823760, 3755155),
+    ("jedecflash", "WriteFirmware"): (44060151, 1908184),
+    ("jedecflash", "Compare"): (6297618, 100000),
+    ("jedecflash", "Blank"): (6297618, 100000),
+    ("flashvpp", "Read"): (1575966, 100000),
+    ("flashvpp", "Write"): (13112862, 2710570),
+    ("flashvpp", "WriteFirmware"): (7187226, 1391410),
+    ("flashvpp", "Compare"): (1575966, 100000),
+    ("flashvpp", "Blank"): (1575966, 100000),
+    ("mcuprog", "Read"): (197013, 377700),
+    ("mcuprog", "Write"): (1468239, 68630960),
+    ("mcuprog", "WriteFirmware"): (823554, 34057500),
     ("mcuprog", "Compare"): (197013, 377700),
     ("mcuprog", "Blank"): (197013, 377700),
 }
@@ -126,7 +158,12 @@ def main(folder):
                          f"floor {b['floor_s']:.2f} s ({b['accesses'] / 1e6:.1f} M accesses); "
                          f"software adds {b['software_pct_of_floor']:.1f}% of the floor",
                          "software <= 10% of the floor", b["software_pct_of_floor"] <= 10))
-    # The real-board estimate (1 us an access + the waits) against the one before.
+    # The real-board estimate (1 us an access + the waits) against the one
+    # before the chip lists changed. Reads must not move; writes changed with
+    # the listed parts' figures (REPORT.md gives each row's reason).
+    def floor_s(accesses, waits_us):
+        return (accesses + waits_us) / 1e6
+
     for module in ("uveprom", "eraseprom", "jedecflash", "flashvpp", "mcuprog"):
         for op, what in FLOOR_OPERATIONS:
             b = get(f"BM_{op}/{module}/iterations:1")
@@ -134,18 +171,30 @@ def main(folder):
                 missing("floor", f"{what} {module}")
                 continue
             accesses, waits_us = int(b["accesses"]), int(b["waits_us"])
-            before_accesses, before_waits_us = FLOOR_BEFORE[(module, op)]
-            estimate, before = (accesses + waits_us) / 1e6, (before_accesses + before_waits_us) / 1e6
+            before_accesses, before_waits_us = FLOOR_BEFORE_CHIP_LISTS[(module, op)]
+            estimate, before = floor_s(accesses, waits_us), floor_s(before_accesses, before_waits_us)
             ratio = 100 * estimate / before
             erased = f", {b['erased_pct']:.1f}% 0xFF" if op.startswith("Write") else ""
             figure = (f"{what} {b.get('label', module)} ({b['bytes'] / 1024:.0f} KB{erased}): "
                       f"{accesses / 1e6:.2f} M accesses + waits {waits_us / 1e6:.2f} s = {estimate:.2f} s; "
-                      f"before {before_accesses / 1e6:.2f} M + {before_waits_us / 1e6:.2f} s = {before:.2f} s; "
-                      f"{ratio:.1f}% of before")
-            if op == "WriteFirmware":
-                rows.append(("floor", figure, "<= 55% of before", ratio <= 55))
+                      f"before the chip lists changed {before_accesses / 1e6:.2f} M + "
+                      f"{before_waits_us / 1e6:.2f} s = {before:.2f} s; {ratio:.1f}% of that")
+            if op.startswith("Write"):
+                rows.append(("floor", figure, "reference: a write follows its chip figures", None))
             else:
-                rows.append(("floor", figure, "within 1% of before", abs(ratio - 100) <= 1))
+                rows.append(("floor", figure, "within 1% of before the chip lists changed", abs(ratio - 100) <= 1))
+        # 0xFF bytes left unprogrammed: the firmware-like image (about half
+        # 0xFF) against the random one, both with today's chip figures.
+        firmware, random = get(f"BM_WriteFirmware/{module}/iterations:1"), get(f"BM_Write/{module}/iterations:1")
+        if not firmware or not random:
+            missing("floor", f"0xFF skip {module}")
+            continue
+        fw, rnd = floor_s(firmware["accesses"], firmware["waits_us"]), floor_s(random["accesses"], random["waits_us"])
+        unskipped = floor_s(*FLOOR_BEFORE[(module, "WriteFirmware")])
+        rows.append(("floor", f"0xFF bytes not programmed, {firmware.get('label', module)}: firmware-like write "
+                     f"{fw:.2f} s = {100 * fw / rnd:.1f}% of the random write ({rnd:.2f} s); before the skip "
+                     f"(8a59e58, older chip figures) {unskipped:.2f} s", "<= 55% of the random write",
+                     100 * fw / rnd <= 55))
 
     # Write's check before its first pulse (one read of the chip and the
     # compare): the host's Write with it against the host's Write without.

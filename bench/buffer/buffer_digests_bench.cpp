@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "quorvel/hexedit/crc32.h"
-#include "quorvel/hexedit/md5.h"
+#include "quorvel/image/crc32.h"
+#include "quorvel/image/md5.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 namespace {
 

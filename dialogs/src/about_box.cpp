@@ -10,6 +10,7 @@
 #include "quorvel/hexedit/qt_convert.h"
 #include "quorvel/module_abi.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::dialogs {
 namespace {
@@ -135,9 +136,7 @@ CreditLines creditLines(const char* moduleCredit) {
 }
 
 QImage findBitmapResource(const std::string& name) {
-    std::string upper;
-    for (char c : name) upper += char(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "BITMAP1") return chipLogo();
+    if (platform::equalsNoCase(name, "BITMAP1")) return chipLogo();
     return {};
 }
 

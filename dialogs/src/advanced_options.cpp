@@ -1,13 +1,12 @@
 #include "quorvel/dialogs/advanced_options.h"
 
 #include <QComboBox>
-#include <cctype>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "quorvel/dialogs/dyn_dialog.h"
+#include "quorvel/host/option_table.h"
 #include "quorvel/platform/message_box.h"
 
 namespace quorvel::dialogs {
@@ -18,24 +17,8 @@ constexpr std::uint32_t kEditStyle = kWsChild | kWsVisible | kWsTabStop;        
 constexpr std::uint32_t kReadOnlyEditStyle = kEditStyle | kWsDisabled;                  // 0x58010000
 constexpr std::uint32_t kAlgorithmListStyle = 0x50230043;  // child, visible, vscroll, group, tabstop, drop-down list, autohscroll
 constexpr std::uint32_t kButtonStyle = kWsChild | kWsVisible | kWsTabStop;                // 0x50010000
-constexpr std::uint8_t kNoAlgorithm = 255;
-
-bool isWrAlg(const OptionDescriptor& entry) {
-    constexpr std::string_view wrAlg = "wralg";
-    const std::string_view name(entry.name, strnlen(entry.name, sizeof entry.name));
-    if (name.size() != wrAlg.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != wrAlg[i]) return false;
-    return true;
-}
 
 std::string decimalText(std::int32_t value) { return std::to_string(value); }
-
-size_t entryCount(const OptionDescriptor* table) {
-    size_t n = 0;
-    while (table[n].kind != 0) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -63,37 +46,36 @@ bool runAdvancedOptions(QWidget* parent, ControlBlock& cb, const host::ChipList&
         return false;
     }
     OptionDescriptor* table = cb.options;
-    const size_t count = entryCount(table);
+    const size_t count = host::optionCount(table);
     const std::vector<OptionDescriptor> savedTable(table, table + count);
     const std::uint8_t savedWralg = cb.wralg;
     std::vector<std::string> texts(count);  // the value of entry k while the dialog runs
 
     CDynDialogEx dialog(parent);
-    dialog.setCaption("Advanced Options");
-    dialog.setAddOkCancel(false);  // added below, under the last row rather than 12 units per control down
+    dialog.SetCaption("Advanced Options");
+    dialog.SetAddOkCancel(false);  // added below, under the last row rather than 12 units per control down
     std::vector<DynListEntry> algorithms;
     for (const host::AlgDef& def : chips.algDefs()) algorithms.push_back({def.name, &def});
-    dialog.setListEntries(std::move(algorithms));
+    dialog.SetListEntries(std::move(algorithms));
 
     int algorithmListId = 0;
     for (size_t k = 0; k < count; ++k) {
         const OptionDescriptor& entry = table[k];
-        const bool wrAlg = isWrAlg(entry);
-        if (wrAlg && cb.wralg == kNoAlgorithm) continue;  // its row stays empty
+        const bool wrAlg = host::isAlgorithmOption(entry);
+        if (wrAlg && cb.wralg == host::kNoAlgorithm) continue;  // its row stays empty
         const int top = 10 + 13 * int(k);
         const DynRect label{10, top, 50, top + 11};
-        dialog.AddControl("STATIC", std::string(entry.name, strnlen(entry.name, sizeof entry.name)), kLabelStyle, 0,
-                          &label);
+        dialog.AddControl("STATIC", host::optionName(entry), kLabelStyle, 0, &label);
         if (!wrAlg) {
             texts[k] = decimalText(entry.value);
             const DynRect edit{60, top, 120, top + 11};
-            const bool editable = std::isupper(static_cast<unsigned char>(entry.kind));
+            const bool editable = host::isEditableOption(entry);
             dialog.AddControl("EDIT", "", editable ? kEditStyle : kReadOnlyEditStyle, kWsExClientEdge, &edit,
                               &texts[k]);
         } else {
             const DynRect list{60, top, 120, top + 61};
             algorithmListId = dialog.AddControl("COMBOBOX", "", kAlgorithmListStyle, 0, &list);
-            dialog.setInitialListSelection(cb.wralg);
+            dialog.SetInitialListSelection(cb.wralg);
         }
     }
 
@@ -107,17 +89,16 @@ bool runAdvancedOptions(QWidget* parent, ControlBlock& cb, const host::ChipList&
         if (!algorithmListId || id != algorithmListId || notifyCode != kCbnSelChange) return;
         auto* list = qobject_cast<QComboBox*>(dialog.control(id));
         if (!list || list->currentIndex() < 0) return;
-        cb.wralg = std::uint8_t(list->currentIndex());
-        host::fillOptionValues(table, chips, cb.wralg);
+        host::chooseAlgorithm(cb, chips, std::uint8_t(list->currentIndex()));
         for (size_t k = 0; k < count; ++k)
-            if (!isWrAlg(table[k])) texts[k] = decimalText(table[k].value);
-        dialog.updateData(false);  // replaces whatever was typed
+            if (!host::isAlgorithmOption(table[k])) texts[k] = decimalText(table[k].value);
+        dialog.UpdateData(false);  // replaces whatever was typed
     });
 
     const int result = dialog.DoModal();
     if (result == QV_IDOK) {
         for (size_t k = 0; k < count; ++k)
-            if (!isWrAlg(table[k])) table[k].value = leadingDecimal(texts[k]);
+            if (!host::isAlgorithmOption(table[k])) table[k].value = leadingDecimal(texts[k]);
         return true;
     }
     if (algorithmListId) {

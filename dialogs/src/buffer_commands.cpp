@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "quorvel/dialogs/buffer_dialog.h"
-#include "quorvel/hexedit/buffer_ops.h"
+#include "quorvel/image/buffer_ops.h"
 #include "quorvel/module_abi.h"
 #include "quorvel/platform/message_box.h"
 

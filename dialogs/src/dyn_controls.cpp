@@ -23,7 +23,7 @@
 namespace quorvel::dialogs::detail {
 namespace {
 
-// Button, edit, static and other style bits (the Windows values).
+// Button, edit, static and other style bits, as the dialog templates carry them.
 constexpr std::uint32_t kButtonTypeMask = 0xF;
 enum : std::uint32_t {
     kBsDefPushButton = 1,

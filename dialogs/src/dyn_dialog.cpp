@@ -77,7 +77,7 @@ int kindOfClassName(std::string_view className) {
 
 int takeAutomaticControlId() { return automaticIdCounter++; }
 
-void DynDialogItem::doDataExchange(bool save, const std::vector<std::unique_ptr<DynDialogItem>>& siblings) {
+void DynDialogItem::DoDataExchange(bool save, const std::vector<std::unique_ptr<DynDialogItem>>& siblings) {
     if (!data || !window || kind < kKindButton || kind > kKindComboBoxEx) return;
     switch (kind) {
     case kKindButton:
@@ -157,7 +157,7 @@ CDynDialogEx::~CDynDialogEx() {
     while (!m_items.empty()) m_items.pop_back();  // last to first
 }
 
-void CDynDialogEx::setDialogFont(const QFont& font) {
+void CDynDialogEx::SetDialogFont(const QFont& font) {
     m_font = font;
     m_ownsFont = false;
 }
@@ -245,7 +245,7 @@ int CDynDialogEx::DoModal() {
         platform::messageBox("CDynDialogEx::DoModal() : LocalLock Failed", QV_MB_OK);
         return -1;
     }
-    onInitDialog();
+    OnInitDialog();
     const int result = exec() == QDialog::Accepted ? QV_IDOK : QV_IDCANCEL;
     block.clear();
     block.shrink_to_fit();
@@ -268,7 +268,7 @@ bool CDynDialogEx::createFromTemplate(const std::vector<std::uint8_t>& block) {
     return true;
 }
 
-void CDynDialogEx::onInitDialog() {
+void CDynDialogEx::OnInitDialog() {
     if (!m_font) {
         m_font = templateFont(kDefaultFace, kDefaultHeight);
         m_ownsFont = true;
@@ -298,7 +298,7 @@ void CDynDialogEx::onInitDialog() {
         }
     }
     fitToContents();
-    updateData(false);
+    UpdateData(false);
     for (auto& item : m_items) connectCommands(*item);
     if (QWidget* owner = parentWidget()) move(owner->window()->geometry().center() - rect().center());
     emit initialized();
@@ -322,13 +322,13 @@ void CDynDialogEx::connectCommands(DynDialogItem& item) {
     });
 }
 
-bool CDynDialogEx::updateData(bool save) {
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) (*it)->doDataExchange(save, m_items);
+bool CDynDialogEx::UpdateData(bool save) {
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) (*it)->DoDataExchange(save, m_items);
     return true;
 }
 
 void CDynDialogEx::accept() {
-    if (!updateData(true)) return;
+    if (!UpdateData(true)) return;
     QDialog::accept();
 }
 

@@ -68,8 +68,8 @@ CSettingsDlg::CSettingsDlg(QWidget* parent, host::Host& host)
     : TemplateDialog(parent, QStringLiteral("Settings"), 223, 194),
       m_host(host),
       m_font(host.settings().font),
-      m_colours{host.settings().adrcol, host.settings().hexcol, host.settings().asciicol, host.settings().nucol,
-                host.settings().hlcol},
+      m_colours{host.settings().addressColour, host.settings().hexColour, host.settings().asciiColour, host.settings().backgroundColour,
+                host.settings().highlightColour},
       m_driverPath(host.settings().driver),
       m_moduleDir(host.settings().moduledir) {
     addGroupBox(QStringLiteral("Driver"), 7, 7, 108, 58);
@@ -143,7 +143,7 @@ void CSettingsDlg::checkPort() {
     const std::vector<host::CheckLine> lines = host::runPortChecks(m_host, host::DoctorSystem::ofThisProcess(), choice);
     m_host.setPortadr(before);
     std::string text;
-    for (const host::CheckLine& line : lines) text += (text.empty() ? "" : "\r\n") + host::checkLineText(line);
+    for (const host::CheckLine& line : lines) text += (text.empty() ? "" : "\r\n") + host::checkLineText(line, "\r\n");
     platform::messageBox(text, QV_MB_OK | (host::checkExitStatus(lines) == 0 ? QV_MB_ICONINFORMATION : QV_MB_ICONWARNING));
     focusOk();
 }
@@ -188,11 +188,11 @@ void CSettingsDlg::browseDriver() {
 
 void CSettingsDlg::accept() {
     host::HostSettings& s = m_host.settings();
-    s.adrcol = m_colours[0];
-    s.hexcol = m_colours[1];
-    s.asciicol = m_colours[2];
-    s.nucol = m_colours[3];
-    s.hlcol = m_colours[4];
+    s.addressColour = m_colours[0];
+    s.hexColour = m_colours[1];
+    s.asciiColour = m_colours[2];
+    s.backgroundColour = m_colours[3];
+    s.highlightColour = m_colours[4];
     s.font = m_font;
     s.driver = m_driverPath;  // as held now: the edits are read back only below
 

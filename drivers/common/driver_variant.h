@@ -10,7 +10,7 @@ struct DriverVariant {
     // AND-mask of the first control write of a latch write (0xDF keeps the
     // data lines outputs while the latch takes its byte).
     std::uint8_t latchSelectMask;
-    // Register reads per read command (codes 0x2, 0xA, 0xE, 0x8); the last one counts.
+    // Register reads per read command (the QV_READ_* codes); the last one counts.
     unsigned readsPerCommand;
     // Before the port test: extended control register to byte mode and
     // control bit 5 cleared.
@@ -26,8 +26,23 @@ struct DriverVariant {
     std::uint8_t controlAfterTest;
 };
 
-//                                        select  reads  byte mode  s6    steps  bit 0  control
-inline constexpr DriverVariant kPortlatch{0xFF,   1,     false,     0xFF, true,  true,  0x0C};
-inline constexpr DriverVariant kPortlatchB{0xDF,  2,     true,      0xF8, false, false, 0x2C};
+inline constexpr DriverVariant kPortlatch{
+    .latchSelectMask = 0xFF,
+    .readsPerCommand = 1,
+    .byteModeBeforeTest = false,
+    .s6Mask = 0xFF,
+    .stepChecksNeedS6 = true,
+    .bit0NeedsAllStepsClear = true,
+    .controlAfterTest = 0x0C,
+};
+inline constexpr DriverVariant kPortlatchB{
+    .latchSelectMask = 0xDF,
+    .readsPerCommand = 2,
+    .byteModeBeforeTest = true,
+    .s6Mask = 0xF8,
+    .stepChecksNeedS6 = false,
+    .bit0NeedsAllStepsClear = false,
+    .controlAfterTest = 0x2C,
+};
 
 } // namespace quorvel::drivers

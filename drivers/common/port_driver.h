@@ -8,10 +8,14 @@
 
 #include "driver_variant.h"
 #include "port_connection.h"
+#include "quorvel/driver_abi.h"
 #include "quorvel/platform/port_access.h"
 #include "voltage_tables.h"
 
 namespace quorvel::drivers {
+
+// The latch code of a QV_LATCH_* (or QV_READ_*) word: the shadow table's index.
+constexpr unsigned latchCode(int word) { return QV_PORT_LATCH(word); }
 
 template <const DriverVariant& V>
 class PortDriver {
@@ -22,29 +26,29 @@ public:
     int bdport(int command) {
         const std::uint8_t high = std::uint8_t(command >> 8);
         const std::uint8_t data = std::uint8_t(command);
-        switch (high & 0x0F) {
-        case 0x0: return resetSequence();
-        case 0x5: return latchWrite(high, data, true);
-        case 0x7: return latchWrite(high, data, true);
-        case 0x2:
-        case 0xA:
-        case 0xE: return readPosition(high);
-        case 0x8: return readRegister(platform::kPortStatus);
-        case 0x4:
-        case 0xC: return 0;
+        switch (command & 0x0F00) {
+        case QV_LATCH_RESET: return resetSequence();
+        case QV_LATCH_BUS:
+        case QV_LATCH_POWER: return latchWrite(high, data, true);
+        case QV_READ_SPARE_2:
+        case QV_READ_SPARE_A:
+        case QV_READ_CHIP: return readPosition(high);
+        case QV_READ_STATUS: return readRegister(platform::kPortStatus);
+        case QV_LATCH_NONE_4:
+        case QV_LATCH_NONE_C: return 0;
         default: return latchWrite(high, data, false);
         }
     }
 
     int voltage(int vcc, int vpp, int vid) {
-        bdport(0x8300 | voltageByte(vcc, vpp, vid));
+        bdport(QV_PORT_FORCE | QV_LATCH_VOLTAGE | voltageByte(vcc, vpp, vid));
         return 0;
     }
 
     int init() {
         const std::uint8_t error = portTest();
         if (error != 0) return 0x100 | error;
-        bdport(0x0000);
+        bdport(QV_LATCH_RESET);
         return 0;
     }
 
@@ -52,13 +56,17 @@ private:
     std::uint8_t in(unsigned offset) { return m_port.backend().read(m_base, offset); }
     void out(unsigned offset, std::uint8_t value) { m_port.backend().write(m_base, offset, value); }
 
-    // Latches 0x5 and 0x7 always write and clear the shadows of their group.
+    // The bus and power latches always write and clear the shadows of their group.
     int latchWrite(std::uint8_t high, std::uint8_t data, bool clearsGroup) {
         const unsigned code = high & 0x0F;
         if (!clearsGroup && (high & 0x80) == 0 && m_shadow[code] == data) return data;
         m_shadow[code] = data;
-        if (code == 0x5) m_shadow[0x1] = m_shadow[0x9] = m_shadow[0xD] = 0;
-        if (code == 0x7) m_shadow[0x3] = m_shadow[0xB] = m_shadow[0xF] = 0;
+        if (code == latchCode(QV_LATCH_BUS))
+            m_shadow[latchCode(QV_LATCH_ADDR_HIGH)] = m_shadow[latchCode(QV_LATCH_ADDR_LOW)] =
+                m_shadow[latchCode(QV_LATCH_DATA)] = 0;
+        if (code == latchCode(QV_LATCH_POWER))
+            m_shadow[latchCode(QV_LATCH_VOLTAGE)] = m_shadow[latchCode(QV_LATCH_CONTROL)] =
+                m_shadow[latchCode(QV_LATCH_ROUTING)] = 0;
         m_port.backend().writeLatch(m_base, data, std::uint8_t(high & V.latchSelectMask), std::uint8_t(high & 0x0C));
         return high & 0x0C;
     }
@@ -76,10 +84,10 @@ private:
     }
 
     int resetSequence() {
-        bdport(0x859B); // bus control: board data driver off
-        bdport(0x8790); // power control: standby
-        bdport(0x83CF); // voltages: the lowest entry of each table
-        return bdport(0x8600);
+        bdport(QV_PORT_FORCE | QV_LATCH_BUS | 0x9B);     // board data driver off
+        bdport(QV_PORT_FORCE | QV_LATCH_POWER | 0x90);   // standby
+        bdport(QV_PORT_FORCE | QV_LATCH_VOLTAGE | 0xCF); // the lowest entry of each table
+        return bdport(QV_PORT_FORCE | QV_LATCH_AUX);
     }
 
     std::uint8_t portTest() {

@@ -10,6 +10,7 @@
 #include "quorvel/platform/diagnostics.h"
 #include "ppdev_port.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 #include "quorvel/sim/board.h"
 
 namespace quorvel::drivers {

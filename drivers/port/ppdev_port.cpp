@@ -22,7 +22,7 @@ namespace {
 std::string advice(int error) {
     switch (error) {
     case EACCES:
-    case EPERM: return "add yourself to group lp (sudo adduser $USER lp) and log in again";
+    case EPERM: return "add yourself to the device's group (`sudo usermod -aG lp $USER`) and log in again";
     case EBUSY: return "another program or the printer driver holds the port (close it, or sudo rmmod lp)";
     default: return "load the parallel-port drivers (sudo modprobe parport_pc ppdev), or set [port] access=sim";
     }

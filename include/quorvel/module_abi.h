@@ -49,7 +49,7 @@ enum {
     QV_PROGRESS_STEP = 2
 };
 
-/* Message box flags and answers (the Windows values). */
+/* Message box flags and answers; fixed numbers, since modules are built apart from the program. */
 enum {
     QV_MB_OK = 0x00,
     QV_MB_OKCANCEL = 0x01,

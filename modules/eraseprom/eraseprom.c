@@ -10,31 +10,39 @@
 #define VPPMAX 150
 
 static const EpromRow kRows[] = {
-    /* size    pins rd1   rdB   pwrF  pg1   pl1   pgB   plB   erB   elB  vppmax */
-    {32768,  28, 0x80, 0x80, 0x42, 0x80, 0x80, 0x30, 0x20, 0x30, 0x20, 0},
-    {65536,  28, 0x00, 0x80, 0x44, 0x00, 0x00, 0x30, 0x20, 0x30, 0x20, 0},
-    {131072, 32, 0x00, 0x8E, 0x81, 0x00, 0x00, 0x26, 0x22, 0x26, 0x22, 0},
-    {262144, 32, 0x00, 0x8C, 0x81, 0x00, 0x00, 0x24, 0x20, 0x24, 0x20, 0},
-    {524288, 32, 0x00, 0x88, 0x81, 0x00, 0x00, 0x30, 0x20, 0x30, 0x20, 0},
+    {.size = 32768, .pins = 28,
+     .rd1 = 0x80, .rdB = 0x80, .pwrF = 0x42, .pg1 = 0x80, .pl1 = 0x80, .pgB = 0x30, .plB = 0x20, .erB = 0x30, .elB = 0x20},
+    {.size = 65536, .pins = 28,
+     .rd1 = 0x00, .rdB = 0x80, .pwrF = 0x44, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x30, .plB = 0x20, .erB = 0x30, .elB = 0x20},
+    {.size = 131072, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x8E, .pwrF = 0x81, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x26, .plB = 0x22, .erB = 0x26, .elB = 0x22},
+    {.size = 262144, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x8C, .pwrF = 0x81, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x24, .plB = 0x20, .erB = 0x24, .elB = 0x20},
+    {.size = 524288, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x88, .pwrF = 0x81, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x30, .plB = 0x20, .erB = 0x30, .elB = 0x20},
 };
 
 static OptionDescriptor kOptions[] = {
-    {'d', "WrAlg", 0, 0, 0},
-    {'D', "Vccp", 0, 50, 70},
-    {'D', "Vccv", 0, 45, 60},
-    {'D', "Tpw", 0, 100, 0},
-    {'D', "Nnum", 0, 25, 0},
-    {'d', "Nmul", 0, 0, 1000},
+    {.kind = 'd', .name = "WrAlg", .def = 0},
+    {.kind = 'D', .name = "Vccp", .def = 50, .max = 70},
+    {.kind = 'D', .name = "Vccv", .def = 45, .max = 60},
+    {.kind = 'D', .name = "Tpw", .def = 100},
+    {.kind = 'D', .name = "Nnum", .def = 25},
+    {.kind = 'd', .name = "Nmul", .def = 0, .max = 1000},
     {'d', "VfVpp", 0, 0, 140}, /* Vpp during the erase verify; 0: none */
-    {0, "", 0, 0, 0},
+    {.kind = 0}, /* end of the table */
 };
 
 static EpromModule g_module = {
-    kRows, sizeof kRows / sizeof kRows[0], kOptions,
-    QV_CREDIT("eraseprom: Winbond electrically erasable EPROM module (Quorvel)"),
-    QV_SUPPORTS(1) | QV_SUPPORTS(2) | QV_SUPPORTS(3) | QV_SUPPORTS(4) | QV_SUPPORTS(5) | QV_SUPPORTS(7) |
-        QV_SUPPORTS(8),
-    VPPMAX, NULL, NULL,
+    .rows = kRows,
+    .rowCount = sizeof kRows / sizeof kRows[0],
+    .options = kOptions,
+    .credit = QV_CREDIT("eraseprom: Winbond electrically erasable EPROM module (Quorvel)"),
+    .supportedMask = QV_SUPPORTS(QV_CMD_SELECT) | QV_SUPPORTS(QV_CMD_READ) |
+                     QV_SUPPORTS(QV_CMD_COMPARE) | QV_SUPPORTS(QV_CMD_BLANK) |
+                     QV_SUPPORTS(QV_CMD_WRITE) | QV_SUPPORTS(QV_CMD_ERASE) |
+                     QV_SUPPORTS(QV_CMD_READ_ID),
+    .fixedVppmax = VPPMAX,
 };
 
 #define ROUTE_VPP_TO_OE 0x04 /* the 64 KB row: Vpp shares the pin with /OE */

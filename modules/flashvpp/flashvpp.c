@@ -3,24 +3,28 @@
 #include "quorvel/modules/flash_family.h"
 
 static const FlashRow kRows[] = {
-    /* size    pins rdB   rd1   pwrF  pg1   we1   pgB   weB */
-    {32768,  28, 0x80, 0x80, 0x42, 0x80, 0x00, 0x70, 0x60},
-    {65536,  32, 0x8F, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
-    {131072, 32, 0x8E, 0x00, 0x81, 0x00, 0x00, 0x7E, 0x6A},
-    {262144, 32, 0x8C, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
-    {524288, 32, 0x80, 0x00, 0x81, 0x00, 0x00, 0x74, 0x60},
+    {.size = 32768, .pins = 28,
+     .rdB = 0x80, .rd1 = 0x80, .pwrF = 0x42, .pg1 = 0x80, .we1 = 0x00, .pgB = 0x70, .weB = 0x60},
+    {.size = 65536, .pins = 32,
+     .rdB = 0x8F, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x7C, .weB = 0x68},
+    {.size = 131072, .pins = 32,
+     .rdB = 0x8E, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x7E, .weB = 0x6A},
+    {.size = 262144, .pins = 32,
+     .rdB = 0x8C, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x7C, .weB = 0x68},
+    {.size = 524288, .pins = 32,
+     .rdB = 0x80, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x74, .weB = 0x60},
 };
 
 static OptionDescriptor kOptions[] = {
-    {'D', "Vccp", 50, 50, 70},
-    {'D', "Vccv", 50, 50, 70},
-    {'D', "ErTime", 20000, 20000, 0},
-    {'D', "WrTime", 20, 20, 0},
-    {'D', "Nnum", 25, 25, 0},
-    {'D', "VfTime", 10, 10, 0},
+    {.kind = 'D', .name = "Vccp", .value = 50, .def = 50, .max = 70},
+    {.kind = 'D', .name = "Vccv", .value = 50, .def = 50, .max = 70},
+    {.kind = 'D', .name = "ErTime", .value = 20000, .def = 20000},
+    {.kind = 'D', .name = "WrTime", .value = 20, .def = 20},
+    {.kind = 'D', .name = "Nnum", .value = 25, .def = 25},
+    {.kind = 'D', .name = "VfTime", .value = 10, .def = 10},
     /* Most erase pulses: Intel's Quick-Erase allows 1000 of 10 ms. */
-    {'D', "ErNum", 1000, 1000, 1000},
-    {0, "", 0, 0, 0},
+    {.kind = 'D', .name = "ErNum", .value = 1000, .def = 1000, .max = 1000},
+    {.kind = 0}, /* end of the table */
 };
 
 enum {
@@ -33,11 +37,15 @@ enum {
 };
 
 static FlashModule g_module = {
-    kRows, sizeof kRows / sizeof kRows[0], kOptions,
-    QV_CREDIT("flashvpp: 28-series flash module (Quorvel)"),
-    QV_SUPPORTS(2) | QV_SUPPORTS(3) | QV_SUPPORTS(4) | QV_SUPPORTS(5) | QV_SUPPORTS(7) | QV_SUPPORTS(8),
-    0, 1, 1,
-    NULL, NULL,
+    .rows = kRows,
+    .rowCount = sizeof kRows / sizeof kRows[0],
+    .options = kOptions,
+    .credit = QV_CREDIT("flashvpp: 28-series flash module (Quorvel)"),
+    .supportedMask = QV_SUPPORTS(QV_CMD_READ) | QV_SUPPORTS(QV_CMD_COMPARE) |
+                     QV_SUPPORTS(QV_CMD_BLANK) | QV_SUPPORTS(QV_CMD_WRITE) |
+                     QV_SUPPORTS(QV_CMD_ERASE) | QV_SUPPORTS(QV_CMD_READ_ID),
+    .closeBeforePowerDown = 1,
+    .vidOnlyInIdMode = 1,
 };
 
 static uint32_t option_us(const char *name, int32_t fallback)

@@ -3,22 +3,26 @@
 #include "quorvel/modules/flash_family.h"
 
 static const FlashRow kRows[] = {
-    /* size    pins rdB   rd1   pwrF  pg1   we1   pgB   weB */
-    {32768,  28, 0x80, 0x80, 0x42, 0x80, 0x00, 0x70, 0x60},
-    {65536,  32, 0x8F, 0x00, 0x81, 0x00, 0x00, 0x7F, 0x68},
-    {131072, 32, 0x8E, 0x00, 0x81, 0x00, 0x00, 0x7E, 0x68},
-    {262144, 32, 0x8C, 0x00, 0x81, 0x00, 0x00, 0x7C, 0x68},
-    {524288, 32, 0x84, 0x00, 0x81, 0x00, 0x00, 0x74, 0x60},
+    {.size = 32768, .pins = 28,
+     .rdB = 0x80, .rd1 = 0x80, .pwrF = 0x42, .pg1 = 0x80, .we1 = 0x00, .pgB = 0x70, .weB = 0x60},
+    {.size = 65536, .pins = 32,
+     .rdB = 0x8F, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x7F, .weB = 0x68},
+    {.size = 131072, .pins = 32,
+     .rdB = 0x8E, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x7E, .weB = 0x68},
+    {.size = 262144, .pins = 32,
+     .rdB = 0x8C, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x7C, .weB = 0x68},
+    {.size = 524288, .pins = 32,
+     .rdB = 0x84, .rd1 = 0x00, .pwrF = 0x81, .pg1 = 0x00, .we1 = 0x00, .pgB = 0x74, .weB = 0x60},
 };
 
 static OptionDescriptor kOptions[] = {
-    {'D', "Vccp", 50, 50, 0},
-    {'D', "Vccv", 50, 50, 0},
-    {'D', "MaxWT", 50, 50, 0},
-    {'D', "ErTime", 10000000, 10000000, 0},
-    {'H', "Adr1", 21845, 21845, 0},
-    {'H', "Adr2", 10922, 10922, 0},
-    {0, "", 0, 0, 0},
+    {.kind = 'D', .name = "Vccp", .value = 50, .def = 50},
+    {.kind = 'D', .name = "Vccv", .value = 50, .def = 50},
+    {.kind = 'D', .name = "MaxWT", .value = 50, .def = 50},
+    {.kind = 'D', .name = "ErTime", .value = 10000000, .def = 10000000},
+    {.kind = 'H', .name = "Adr1", .value = 21845, .def = 21845},
+    {.kind = 'H', .name = "Adr2", .value = 10922, .def = 10922},
+    {.kind = 0}, /* end of the table */
 };
 
 /* The erase wait makes a progress step every so many polls: about every
@@ -27,12 +31,15 @@ static OptionDescriptor kOptions[] = {
 #define ERASE_POLLS_PER_STEP 2048u
 
 static FlashModule g_module = {
-    kRows, sizeof kRows / sizeof kRows[0], kOptions,
-    QV_CREDIT("jedecflash: 29F/49F flash module (Quorvel)"),
-    QV_SUPPORTS(2) | QV_SUPPORTS(3) | QV_SUPPORTS(4) | QV_SUPPORTS(5) | QV_SUPPORTS(7) | QV_SUPPORTS(8) |
-        QV_SUPPORTS(10),
-    1, 0, 0,
-    NULL, NULL,
+    .rows = kRows,
+    .rowCount = sizeof kRows / sizeof kRows[0],
+    .options = kOptions,
+    .credit = QV_CREDIT("jedecflash: 29F/49F flash module (Quorvel)"),
+    .supportedMask = QV_SUPPORTS(QV_CMD_READ) | QV_SUPPORTS(QV_CMD_COMPARE) |
+                     QV_SUPPORTS(QV_CMD_BLANK) | QV_SUPPORTS(QV_CMD_WRITE) |
+                     QV_SUPPORTS(QV_CMD_ERASE) | QV_SUPPORTS(QV_CMD_READ_ID) |
+                     QV_SUPPORTS(QV_CMD_LOCK),
+    .restoreAfterRead = 1,
 };
 
 static uint16_t command_address(const char *name, int32_t fallback)

@@ -17,21 +17,22 @@ struct ChipRow {
 
 // The chip is known by its size alone.
 constexpr ChipRow kRows[] = {
-    {2048, 40}, {4096, 40}, {8192, 40}, {16384, 40}, {32768, 40},
+    {.size = 2048, .pins = 40},  {.size = 4096, .pins = 40},  {.size = 8192, .pins = 40},
+    {.size = 16384, .pins = 40}, {.size = 32768, .pins = 40},
 };
 
 // Indexes into the option table below.
 enum Option { kLockBits, kVccp, kVccv, kTpw, kNnum, kETime, kNLockBits, kOptionCount };
 
 OptionDescriptor g_options[kOptionCount + 1] = {
-    {'B', "LockBits", 2, 2, 3},
-    {'D', "Vccp", 50, 50, 65},
-    {'D', "Vccv", 50, 50, 65},
-    {'D', "Tpw", 2000, 2000, 0},
-    {'D', "Nnum", 5, 5, 0},
-    {'D', "ETime", 10000, 10000, 0},
-    {'d', "NLockBits", 3, 3, 3},
-    {0, "", 0, 0, 0},
+    {.kind = 'B', .name = "LockBits", .value = 2, .def = 2, .max = 3},
+    {.kind = 'D', .name = "Vccp", .value = 50, .def = 50, .max = 65},
+    {.kind = 'D', .name = "Vccv", .value = 50, .def = 50, .max = 65},
+    {.kind = 'D', .name = "Tpw", .value = 2000, .def = 2000, .max = 0},
+    {.kind = 'D', .name = "Nnum", .value = 5, .def = 5, .max = 0},
+    {.kind = 'D', .name = "ETime", .value = 10000, .def = 10000, .max = 0},
+    {.kind = 'd', .name = "NLockBits", .value = 3, .def = 3, .max = 3},
+    {}, // end of the table
 };
 
 const char kCredit[] = QV_CREDIT("mcuprog: 8051-family microcontroller module (AT89C51 class), Quorvel team,");
@@ -172,9 +173,9 @@ struct LockLevel {
     const char* verb;
 };
 constexpr LockLevel kLockLevels[] = {
-    {"LB1", "programming", "is"},
-    {"LB1 and LB2", "programming and verify", "are"},
-    {"LB1, LB2 and LB3", "programming, verify and external execution", "are"},
+    {.bits = "LB1", .disabled = "programming", .verb = "is"},
+    {.bits = "LB1 and LB2", .disabled = "programming and verify", .verb = "are"},
+    {.bits = "LB1, LB2 and LB3", .disabled = "programming, verify and external execution", .verb = "are"},
 };
 constexpr int kLockBitCodes[] = {kLockBit1, kLockBit2, kLockBit3};
 

@@ -7,14 +7,19 @@
 
 namespace {
 
-// Size of the chip-list entry -> test number (the index).
+// The tests, in the order of their sizes below.
+enum Test { kNoTest = -1, kVppSteps, kWalkingOne, kVppPinToggle, kHighVoltageToggle };
+// Size of the chip-list entry -> test (the index).
 constexpr std::uint32_t kTestSizes[] = {1024, 2048, 4096, 8192};
-constexpr int kNoTest = -1;
 
 constexpr std::uint32_t kWalkingOnePasses = 204800;
 constexpr std::uint32_t kVppPinToggles = 409600;
 constexpr std::uint32_t kHighVoltageToggles = 819200;
 constexpr std::uint32_t kHalfPeriodUs = 100;
+
+// Latch 0xF: Vpp to socket pin 1, Vcc to socket pin 32. Latch 0xB: pull the idle data lines up.
+constexpr int kRouteVppPin1 = 0x01, kRouteVccPin32 = 0x80;
+constexpr int kControlPullUp = 0x80;
 
 const char kCredit[] = QV_CREDIT("test: programmer board hardware tester, Quorvel team,");
 
@@ -31,8 +36,8 @@ void powerUp(ControlBlock* cb) {
 // Every programming voltage of the driver's table in turn, for the user to measure.
 void vppSteps(ControlBlock* cb) {
     qv_progress_close(cb);
-    cb->bdport(0x0F91);
-    cb->bdport(0x0BC0);
+    cb->bdport(QV_LATCH_ROUTING | kRouteVccPin32 | QV_ROUTING_VID | kRouteVppPin1);
+    cb->bdport(QV_LATCH_CONTROL | kControlPullUp | QV_CONTROL_HIGH_VOLTAGE);
     const std::uint16_t* table = cb->VppTable;
     for (unsigned k = 1; table && k <= table[0]; ++k) {
         unsigned volts = table[k];
@@ -50,7 +55,7 @@ void walkingOne(ControlBlock* cb) {
             qv_latch(cb, QV_LATCH_ADDR_LOW, bit);
             qv_latch(cb, QV_LATCH_DATA, bit);
             qv_latch(cb, QV_LATCH_ADDR_HIGH, bit);
-            qv_latch(cb, QV_LATCH_CONTROL, 0x80 | (bit & 0x3F));
+            qv_latch(cb, QV_LATCH_CONTROL, kControlPullUp | (bit & 0x3F));
             qv_latch(cb, QV_LATCH_AUX, bit);
         }
         if (qv_progress_step(cb, pass / 100)) return;
@@ -71,15 +76,15 @@ void toggle(ControlBlock* cb, std::uint32_t times, int on, int off) {
 // Vpp routing to socket pin 1 switched on and off, high voltages on.
 void vppPinToggle(ControlBlock* cb) {
     cb->voltage(cb->vcc, 120, 0);
-    cb->bdport(0x0B40);
-    toggle(cb, kVppPinToggles, 0x0F01, 0x0F00);
+    cb->bdport(QV_LATCH_CONTROL | QV_CONTROL_HIGH_VOLTAGE);
+    toggle(cb, kVppPinToggles, QV_LATCH_ROUTING | kRouteVppPin1, QV_LATCH_ROUTING);
 }
 
 // The high-voltage switch turned on and off, Vpp routed to socket pin 1.
 void highVoltageToggle(ControlBlock* cb) {
     cb->voltage(cb->vcc, 120, 0);
-    cb->bdport(0x0F01);
-    toggle(cb, kHighVoltageToggles, 0x0B40, 0x0B00);
+    cb->bdport(QV_LATCH_ROUTING | kRouteVppPin1);
+    toggle(cb, kHighVoltageToggles, QV_LATCH_CONTROL | QV_CONTROL_HIGH_VOLTAGE, QV_LATCH_CONTROL);
 }
 
 int selectTest(ControlBlock* cb) {
@@ -97,10 +102,10 @@ int runTest(ControlBlock* cb) {
     powerUp(cb);
     qv_progress_open(cb, 64);
     switch (g_test) {
-    case 0: vppSteps(cb); break;
-    case 1: walkingOne(cb); break;
-    case 2: vppPinToggle(cb); break;
-    case 3: highVoltageToggle(cb); break;
+    case kVppSteps: vppSteps(cb); break;
+    case kWalkingOne: walkingOne(cb); break;
+    case kVppPinToggle: vppPinToggle(cb); break;
+    case kHighVoltageToggle: highVoltageToggle(cb); break;
     default: break;
     }
     qv_progress_close(cb);
@@ -113,7 +118,7 @@ int runTest(ControlBlock* cb) {
 extern "C" int dmain(ControlBlock* cb) {
     switch (cb->cmd) {
     case QV_CMD_LOAD:
-        qv_describe(cb, QV_SUPPORTS(1) | QV_SUPPORTS(QV_CMD_TEST), kCredit, nullptr);
+        qv_describe(cb, QV_SUPPORTS(QV_CMD_SELECT) | QV_SUPPORTS(QV_CMD_TEST), kCredit, nullptr);
         return QV_OK;
     case QV_CMD_SELECT: return selectTest(cb);
     case QV_CMD_TEST: return runTest(cb);

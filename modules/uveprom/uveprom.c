@@ -2,35 +2,47 @@
 #include "quorvel/modules/eprom_family.h"
 
 static const EpromRow kRows[] = {
-    /* size     pins rd1   rdB   pwrF  pg1   pl1   pgB   plB   erB elB vppmax */
-    {2048,    24, 0x08, 0x80, 0x28, 0x08, 0x08, 0x20, 0x30, 0, 0, 300},
-    {4096,    24, 0x00, 0x80, 0x24, 0x00, 0x00, 0x20, 0x30, 0, 0, 300},
-    {8192,    28, 0xE0, 0x84, 0x42, 0xC0, 0x80, 0x20, 0x20, 0, 0, 300},
-    {16384,   28, 0xC0, 0x84, 0x42, 0xC0, 0x80, 0x20, 0x20, 0, 0, 300},
-    {32768,   28, 0x80, 0x80, 0x42, 0x80, 0x80, 0x30, 0x20, 0, 0, 200},
-    {65536,   28, 0x00, 0x80, 0x44, 0x00, 0x00, 0x30, 0x20, 0, 0, 180},
-    {131072,  32, 0x00, 0x86, 0x81, 0x00, 0x00, 0x26, 0x22, 0, 0, 140},
-    {262144,  32, 0x00, 0x84, 0x81, 0x00, 0x00, 0x24, 0x20, 0, 0, 140},
-    {524288,  32, 0x00, 0x80, 0x81, 0x00, 0x00, 0x30, 0x20, 0, 0, 140},
-    {1048576, 32, 0x00, 0x80, 0x84, 0x00, 0x00, 0x30, 0x20, 0, 0, 140},
+    {.size = 2048, .pins = 24,
+     .rd1 = 0x08, .rdB = 0x80, .pwrF = 0x28, .pg1 = 0x08, .pl1 = 0x08, .pgB = 0x20, .plB = 0x30, .vppmax = 300},
+    {.size = 4096, .pins = 24,
+     .rd1 = 0x00, .rdB = 0x80, .pwrF = 0x24, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x20, .plB = 0x30, .vppmax = 300},
+    {.size = 8192, .pins = 28,
+     .rd1 = 0xE0, .rdB = 0x84, .pwrF = 0x42, .pg1 = 0xC0, .pl1 = 0x80, .pgB = 0x20, .plB = 0x20, .vppmax = 300},
+    {.size = 16384, .pins = 28,
+     .rd1 = 0xC0, .rdB = 0x84, .pwrF = 0x42, .pg1 = 0xC0, .pl1 = 0x80, .pgB = 0x20, .plB = 0x20, .vppmax = 300},
+    {.size = 32768, .pins = 28,
+     .rd1 = 0x80, .rdB = 0x80, .pwrF = 0x42, .pg1 = 0x80, .pl1 = 0x80, .pgB = 0x30, .plB = 0x20, .vppmax = 200},
+    {.size = 65536, .pins = 28,
+     .rd1 = 0x00, .rdB = 0x80, .pwrF = 0x44, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x30, .plB = 0x20, .vppmax = 180},
+    {.size = 131072, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x86, .pwrF = 0x81, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x26, .plB = 0x22, .vppmax = 140},
+    {.size = 262144, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x84, .pwrF = 0x81, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x24, .plB = 0x20, .vppmax = 140},
+    {.size = 524288, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x80, .pwrF = 0x81, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x30, .plB = 0x20, .vppmax = 140},
+    {.size = 1048576, .pins = 32,
+     .rd1 = 0x00, .rdB = 0x80, .pwrF = 0x84, .pg1 = 0x00, .pl1 = 0x00, .pgB = 0x30, .plB = 0x20, .vppmax = 140},
 };
 
 static OptionDescriptor kOptions[] = {
-    {'d', "WrAlg", 0, 0, 0},
-    {'D', "Vccp", 0, 50, 70},
-    {'D', "Vccv", 0, 50, 70},
-    {'D', "Tpw", 0, 100, 0},
-    {'D', "Nnum", 0, 25, 0},
-    {'d', "Nmul", 0, 0, 1000},
-    {'d', "Margin", 0, 0, 1},
-    {0, "", 0, 0, 0},
+    {.kind = 'd', .name = "WrAlg", .def = 0},
+    {.kind = 'D', .name = "Vccp", .def = 50, .max = 70},
+    {.kind = 'D', .name = "Vccv", .def = 50, .max = 70},
+    {.kind = 'D', .name = "Tpw", .def = 100},
+    {.kind = 'D', .name = "Nnum", .def = 25},
+    {.kind = 'd', .name = "Nmul", .def = 0, .max = 1000},
+    {.kind = 'd', .name = "Margin", .def = 0, .max = 1},
+    {.kind = 0}, /* end of the table */
 };
 
 static EpromModule g_module = {
-    kRows, sizeof kRows / sizeof kRows[0], kOptions,
-    QV_CREDIT("uveprom: 27C-series UV-EPROM module (Quorvel)"),
-    QV_SUPPORTS(1) | QV_SUPPORTS(2) | QV_SUPPORTS(3) | QV_SUPPORTS(4) | QV_SUPPORTS(5) | QV_SUPPORTS(8),
-    0, NULL, NULL,
+    .rows = kRows,
+    .rowCount = sizeof kRows / sizeof kRows[0],
+    .options = kOptions,
+    .credit = QV_CREDIT("uveprom: 27C-series UV-EPROM module (Quorvel)"),
+    .supportedMask = QV_SUPPORTS(QV_CMD_SELECT) | QV_SUPPORTS(QV_CMD_READ) |
+                     QV_SUPPORTS(QV_CMD_COMPARE) | QV_SUPPORTS(QV_CMD_BLANK) |
+                     QV_SUPPORTS(QV_CMD_WRITE) | QV_SUPPORTS(QV_CMD_READ_ID),
 };
 
 int dmain(ControlBlock *cb)

@@ -6,20 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace quorvel::platform {
+#include "quorvel/platform/text_case.h"
 
-namespace {
-bool equalsIgnoringCase(const char* a, const std::string& b) {
-    std::size_t i = 0;
-    for (; a[i] != '\0'; ++i) {
-        if (i >= b.size()) return false;
-        auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == b.size();
-}
-} // namespace
+namespace quorvel::platform {
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -36,7 +25,7 @@ std::string findFile(const std::string& dir, const std::string& name) {
     if (!folder) return exact;
     std::vector<std::string> matches;
     while (const dirent* entry = ::readdir(folder)) {
-        if (equalsIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+        if (equalsNoCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
     }
     ::closedir(folder);
     if (matches.empty()) return exact;

@@ -29,7 +29,8 @@ bool sameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-// "[name]" -> name; also "[name" (no closing bracket) as Windows reads it.
+// "[name]" -> name; also "[name" (no closing bracket): a hand-edited file with
+// that slip keeps its section.
 std::optional<std::string_view> sectionOf(std::string_view line) {
     line = trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;

@@ -43,9 +43,12 @@ struct EpromPart {
 // What the chip list must agree with: Read ID shows the device code in bits
 // 16-23 and the manufacturer code in bits 0-7.
 inline PartFacts epromFacts(const EpromPart& part) {
-    return {part.chipList ? part.chipList : "", part.size,
-            part.hasId ? std::uint32_t(part.device) << 16 | part.manufacturer : 0u, part.hasId, part.vppMin,
-            part.vppMax};
+    return {.module = part.chipList ? part.chipList : "",
+            .size = part.size,
+            .identifier = part.hasId ? std::uint32_t(part.device) << 16 | part.manufacturer : 0u,
+            .identifierConfirmed = part.hasId,
+            .vppMin = part.vppMin,
+            .vppMax = part.vppMax};
 }
 
 std::unique_ptr<ChipModel> makeEpromModel(const EpromPart& part, const ChipFaults& faults);

@@ -53,28 +53,46 @@ constexpr unsigned kTypicalErasePulses = 100;
 // The listed parts first, then the board-row models (figures of the family,
 // not confirmed for the part; no chip list names them).
 constexpr VppPart kParts[] = {
-    {"28F010", "128 KB 12 V flash (Intel), IDs 89 B4, 10 us program and 10 ms erase pulses", 131072, kDip32Vpp, 0x89,
-     0xB4, true, true},
-    {"Am28F010", "128 KB 12 V flash (AMD), identifier not confirmed (modelled as 01 A7), 10 us program and 10 ms "
-                 "erase pulses",
-     131072, kDip32Vpp, 0x01, 0xA7, true, false},
-    {"Am28F512", "64 KB 12 V flash (AMD), identifier not confirmed (modelled as 01 25), 10 us program and 10 ms erase "
-                 "pulses",
-     65536, kDip32Vpp, 0x01, 0x25, true, false},
-    {"CAT28F512", "64 KB 12 V flash (Catalyst, an Intel second source), IDs 31 B8, 10 us program and 10 ms erase "
-                  "pulses",
-     65536, kDip32Vpp, 0x31, 0xB8, true, true},
-    {"28F020", "256 KB 12 V flash (Intel), IDs 89 BD, 10 us program and 10 ms erase pulses", 262144, kDip32Vpp, 0x89,
-     0xBD, true, true},
-    {"Am28F020", "256 KB 12 V flash (AMD), identifier not confirmed (modelled as 01 2A), 10 us program and 10 ms "
-                 "erase pulses",
-     262144, kDip32Vpp, 0x01, 0x2A, true, false},
-    {"28F256A", "board-row model, 32 KB 12 V flash (Intel), IDs 89 B9." PART_28F256_WIRING, 32768, kDip28VppOnPin1,
-     0x89, 0xB9, false, true},
-    {"Am28F256", "board-row model, 32 KB 12 V flash (AMD), IDs 01 A1." PART_28F256_WIRING, 32768, kDip28VppOnPin1,
-     0x01, 0xA1, false, false},
-    {"28F512", "board-row model, 64 KB 12 V flash (Intel), IDs 89 B8, 10 us program and 10 ms erase pulses", 65536,
-     kDip32Vpp, 0x89, 0xB8, false, true},
+    {.part = "28F010",
+     .description = "128 KB 12 V flash (Intel), IDs 89 B4, 10 us program and 10 ms erase pulses",
+     .size = 131072, .package = kDip32Vpp, .manufacturer = 0x89, .device = 0xB4, .listed = true,
+     .identifierConfirmed = true},
+    {.part = "Am28F010",
+     .description = "128 KB 12 V flash (AMD), identifier not confirmed (modelled as 01 A7), 10 us program and 10 ms "
+                    "erase pulses",
+     .size = 131072, .package = kDip32Vpp, .manufacturer = 0x01, .device = 0xA7, .listed = true,
+     .identifierConfirmed = false},
+    {.part = "Am28F512",
+     .description = "64 KB 12 V flash (AMD), identifier not confirmed (modelled as 01 25), 10 us program and 10 ms erase "
+                    "pulses",
+     .size = 65536, .package = kDip32Vpp, .manufacturer = 0x01, .device = 0x25, .listed = true,
+     .identifierConfirmed = false},
+    {.part = "CAT28F512",
+     .description = "64 KB 12 V flash (Catalyst, an Intel second source), IDs 31 B8, 10 us program and 10 ms erase "
+                    "pulses",
+     .size = 65536, .package = kDip32Vpp, .manufacturer = 0x31, .device = 0xB8, .listed = true,
+     .identifierConfirmed = true},
+    {.part = "28F020",
+     .description = "256 KB 12 V flash (Intel), IDs 89 BD, 10 us program and 10 ms erase pulses",
+     .size = 262144, .package = kDip32Vpp, .manufacturer = 0x89, .device = 0xBD, .listed = true,
+     .identifierConfirmed = true},
+    {.part = "Am28F020",
+     .description = "256 KB 12 V flash (AMD), identifier not confirmed (modelled as 01 2A), 10 us program and 10 ms "
+                    "erase pulses",
+     .size = 262144, .package = kDip32Vpp, .manufacturer = 0x01, .device = 0x2A, .listed = true,
+     .identifierConfirmed = false},
+    {.part = "28F256A",
+     .description = "board-row model, 32 KB 12 V flash (Intel), IDs 89 B9." PART_28F256_WIRING,
+     .size = 32768, .package = kDip28VppOnPin1, .manufacturer = 0x89, .device = 0xB9, .listed = false,
+     .identifierConfirmed = true},
+    {.part = "Am28F256",
+     .description = "board-row model, 32 KB 12 V flash (AMD), IDs 01 A1." PART_28F256_WIRING,
+     .size = 32768, .package = kDip28VppOnPin1, .manufacturer = 0x01, .device = 0xA1, .listed = false,
+     .identifierConfirmed = false},
+    {.part = "28F512",
+     .description = "board-row model, 64 KB 12 V flash (Intel), IDs 89 B8, 10 us program and 10 ms erase pulses",
+     .size = 65536, .package = kDip32Vpp, .manufacturer = 0x89, .device = 0xB8, .listed = false,
+     .identifierConfirmed = true},
 };
 #undef PART_28F256_WIRING
 
@@ -252,14 +270,19 @@ private:
 
 const bool registered = [] {
     for (const VppPart& part : kParts)
-        registerChipModel({part.part, part.description,
-                           [&part](const ChipFaults& faults) {
-                               return std::unique_ptr<ChipModel>(new VppFlashModel(part, faults));
-                           },
-                           // Read ID shows the device code in bits 16-23, the manufacturer in 0-7.
-                           {part.listed ? "FLASHVPP" : "", part.size,
-                            std::uint32_t(part.device) << 16 | part.manufacturer, part.identifierConfirmed, kVppMin,
-                            kVppMax}});
+        registerChipModel({.part = part.part,
+                           .description = part.description,
+                           .make =
+                               [&part](const ChipFaults& faults) {
+                                   return std::unique_ptr<ChipModel>(new VppFlashModel(part, faults));
+                               },
+                           .facts = {.module = part.listed ? "FLASHVPP" : "",
+                                     .size = part.size,
+                                     // Read ID shows the device code in bits 16-23, the manufacturer in 0-7.
+                                     .identifier = std::uint32_t(part.device) << 16 | part.manufacturer,
+                                     .identifierConfirmed = part.identifierConfirmed,
+                                     .vppMin = kVppMin,
+                                     .vppMax = kVppMax}});
     return true;
 }();
 

@@ -33,10 +33,10 @@ struct FlashPackage {
     int wePin;      // socket pin of /WE; 0 when writes are /CE-controlled only
     int vppPin;     // socket pin of Vpp; 0 for 5 V-only parts
 };
-constexpr FlashPackage kDip32Jedec{32, 32, 31, 0};
-constexpr FlashPackage kDip28WeOnPin1{28, 30, 3, 0};
-constexpr FlashPackage kDip32Vpp{32, 32, 31, 1};
-constexpr FlashPackage kDip28VppOnPin1{28, 30, 0, 3};
+constexpr FlashPackage kDip32Jedec{.pins = 32, .vccPin = 32, .wePin = 31, .vppPin = 0};
+constexpr FlashPackage kDip28WeOnPin1{.pins = 28, .vccPin = 30, .wePin = 3, .vppPin = 0};
+constexpr FlashPackage kDip32Vpp{.pins = 32, .vccPin = 32, .wePin = 31, .vppPin = 1};
+constexpr FlashPackage kDip28VppOnPin1{.pins = 28, .vccPin = 30, .wePin = 0, .vppPin = 3};
 
 // Every flash part of the lists runs from 5 V; below this it is unpowered.
 constexpr Tenths kVccMin = 40;

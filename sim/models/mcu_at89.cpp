@@ -37,13 +37,13 @@ struct ModeRow {
 };
 // The programming modes of the datasheet, keyed by P2.6, P2.7, P3.6, P3.7.
 constexpr ModeRow kModes[] = {
-    {false, true, true, true, Mode::WriteCode},
-    {false, false, true, true, Mode::ReadCode},
-    {true, true, true, true, Mode::Lock1},
-    {true, true, false, false, Mode::Lock2},
-    {true, false, true, false, Mode::Lock3},
-    {true, false, false, false, Mode::ChipErase},
-    {false, false, false, false, Mode::ReadSignature},
+    {.p26 = false, .p27 = true, .p36 = true, .p37 = true, .mode = Mode::WriteCode},
+    {.p26 = false, .p27 = false, .p36 = true, .p37 = true, .mode = Mode::ReadCode},
+    {.p26 = true, .p27 = true, .p36 = true, .p37 = true, .mode = Mode::Lock1},
+    {.p26 = true, .p27 = true, .p36 = false, .p37 = false, .mode = Mode::Lock2},
+    {.p26 = true, .p27 = false, .p36 = true, .p37 = false, .mode = Mode::Lock3},
+    {.p26 = true, .p27 = false, .p36 = false, .p37 = false, .mode = Mode::ChipErase},
+    {.p26 = false, .p27 = false, .p36 = false, .p37 = false, .mode = Mode::ReadSignature},
 };
 
 struct PartInfo {
@@ -55,14 +55,20 @@ struct PartInfo {
 };
 
 constexpr PartInfo kParts[] = {
-    {"AT89C51", "4 KB flash 8051, 12 V parallel programming, signature 1E 51 FF", 4096, {0x1E, 0x51, 0xFF}, true},
-    {"AT89C52", "8 KB flash 8051, 12 V parallel programming, signature 1E 52 FF", 8192, {0x1E, 0x52, 0xFF}, true},
+    {.part = "AT89C51",
+     .description = "4 KB flash 8051, 12 V parallel programming, signature 1E 51 FF",
+     .arraySize = 4096, .signature = {0x1E, 0x51, 0xFF}, .listed = true},
+    {.part = "AT89C52",
+     .description = "8 KB flash 8051, 12 V parallel programming, signature 1E 52 FF",
+     .arraySize = 8192, .signature = {0x1E, 0x52, 0xFF}, .listed = true},
     // Board-row models of the 32 KB row: no chip list names them.
-    {"AT89C55", "board-row model, 20 KB flash 8051 in a 32 KB address space (above 20 KB reads FF), signature 1E 55 FF", 20480,
-     {0x1E, 0x55, 0xFF}, false},
-    {"AT89C51RC", "board-row model, 32 KB flash 8051 as the board's 32 KB row drives it (the real part needs P3.3 and "
-                  "6.5 V and keeps its signature elsewhere), signature 1E 51 FF",
-     32768, {0x1E, 0x51, 0xFF}, false},
+    {.part = "AT89C55",
+     .description = "board-row model, 20 KB flash 8051 in a 32 KB address space (above 20 KB reads FF), signature 1E 55 FF",
+     .arraySize = 20480, .signature = {0x1E, 0x55, 0xFF}, .listed = false},
+    {.part = "AT89C51RC",
+     .description = "board-row model, 32 KB flash 8051 as the board's 32 KB row drives it (the real part needs P3.3 and "
+                    "6.5 V and keeps its signature elsewhere), signature 1E 51 FF",
+     .arraySize = 32768, .signature = {0x1E, 0x51, 0xFF}, .listed = false},
 };
 
 class At89ParallelModel final : public ChipModel {
@@ -256,13 +262,18 @@ private:
 
 bool registerAll() {
     for (const PartInfo& info : kParts)
-        registerChipModel({info.part, info.description,
-                           [&info](const ChipFaults& faults) { return std::make_unique<At89ParallelModel>(info, faults); },
-                           // Read ID shows the byte at 0x32 in bits 16-23, 0x30 in 8-15, 0x31 in 0-7.
-                           {info.listed ? "MCUPROG" : "", info.arraySize,
-                            std::uint32_t(info.signature[2]) << 16 | std::uint32_t(info.signature[0]) << 8 |
-                                info.signature[1],
-                            info.listed, kVppMin, kVppMax}});
+        registerChipModel(
+            {.part = info.part,
+             .description = info.description,
+             .make = [&info](const ChipFaults& faults) { return std::make_unique<At89ParallelModel>(info, faults); },
+             .facts = {.module = info.listed ? "MCUPROG" : "",
+                       .size = info.arraySize,
+                       // Read ID shows the byte at 0x32 in bits 16-23, 0x30 in 8-15, 0x31 in 0-7.
+                       .identifier = std::uint32_t(info.signature[2]) << 16 | std::uint32_t(info.signature[0]) << 8 |
+                                     info.signature[1],
+                       .identifierConfirmed = info.listed,
+                       .vppMin = kVppMin,
+                       .vppMax = kVppMax}});
     return true;
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "chip_store.h"
-#include "text.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/diagnostics.h"
+#include "quorvel/platform/text_case.h"
 #include "socket_map.h"
 #include "socket_wiring.h"
 
@@ -16,7 +16,7 @@ namespace {
 // Codes whose latch takes the data byte: 0x1, 0x3, 0x5, 0x6, 0x7, 0x9, 0xB, 0xD, 0xF.
 constexpr std::uint16_t kWriteLatches = 0xAAEA;
 constexpr std::uint8_t kControlInput = 0x20; // data lines are inputs
-constexpr std::uint8_t kStandby = 0x10;      // latch 0x7: every supply off
+constexpr std::uint8_t kStandby = 0x10;      // power latch: every supply off
 
 bool samePins(const SocketPins& a, const SocketPins& b) {
     return a.boardData == b.boardData && a.pullUp == b.pullUp && a.volts == b.volts;
@@ -83,10 +83,10 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
     bool poweringUp = false;
     bool suppliesMoved = false; // a supply, its routing or the high-voltage switch
     switch (code) {
-    case 0x5: m_latch[0x1] = m_latch[0x9] = m_latch[0xD] = 0; break;
-    case 0x6: return; // test points only
-    case 0x7:
-        m_latch[0x3] = m_latch[0xB] = m_latch[0xF] = 0;
+    case latch::kBus: m_latch[latch::kAddressHigh] = m_latch[latch::kAddressLow] = m_latch[latch::kData] = 0; break;
+    case latch::kAux: return; // test points only
+    case latch::kPower:
+        m_latch[latch::kVoltage] = m_latch[latch::kControl] = m_latch[latch::kRouting] = 0;
         poweringDown = m_suppliesOn && (byte & kStandby) != 0;
         poweringUp = !m_suppliesOn && (byte & kStandby) == 0;
         m_suppliesOn = (byte & kStandby) == 0;
@@ -95,8 +95,9 @@ void VirtualBoard::takeLatch(unsigned code, std::uint8_t byte) {
         break;
     default:
         if (before == byte) return; // no pin can have changed
-        if (code == 0x3) m_supplies = supplies();
-        suppliesMoved = code == 0x3 || code == 0xF || (code == 0xB && ((before ^ byte) & 0x40) != 0);
+        if (code == latch::kVoltage) m_supplies = supplies();
+        suppliesMoved = code == latch::kVoltage || code == latch::kRouting ||
+                        (code == latch::kControl && ((before ^ byte) & kControlHighVoltage) != 0);
         break;
     }
     if (m_chip) updatePins(suppliesMoved);
@@ -128,8 +129,8 @@ constexpr std::array<std::array<Tenths, 8>, 256> kLevelsOfByte = [] {
 // pins, the data driver or the pulls) did change.
 void VirtualBoard::updatePins(bool suppliesMoved) {
     const SocketMap& map = *m_map;
-    const int boardData = (m_latch[0x5] & 0x02) == 0 ? int(m_latch[0xD]) : -1;
-    const bool pullUp = (m_latch[0xB] & 0x80) != 0;
+    const int boardData = (m_latch[latch::kBus] & kBusBoardDriverOff) == 0 ? int(m_latch[latch::kData]) : -1;
+    const bool pullUp = (m_latch[latch::kControl] & kControlPullUp) != 0;
     PinMask changed = (boardData != m_pins.boardData || pullUp != m_pins.pullUp) ? map.data[0xFF] : 0;
     m_pins.boardData = boardData;
     m_pins.pullUp = pullUp;
@@ -194,14 +195,14 @@ void VirtualBoard::recomputePins(SocketKind kind, SocketPins& pins) {
 
 std::uint8_t VirtualBoard::dataRead() {
     if ((m_control & kControlInput) == 0) return m_data; // the port reads back its own output
-    if ((m_control & 0x0F) == 0x0E) return chipDataPins();
+    if ((m_control & 0x0F) == latch::kReadChip) return chipDataPins();
     return 0xFF; // positions 0x2 and 0xA, or nothing selected
 }
 
 std::uint8_t VirtualBoard::chipDataPins() {
     if (!m_chip) { // the board's driver, or the pulls
-        if ((m_latch[0x5] & 0x02) == 0) return m_latch[0xD];
-        return (m_latch[0xB] & 0x80) ? 0xFF : 0x00;
+        if ((m_latch[latch::kBus] & kBusBoardDriverOff) == 0) return m_latch[latch::kData];
+        return (m_latch[latch::kControl] & kControlPullUp) ? 0xFF : 0x00;
     }
     EventTime time;
     const int chipOut = m_chip->dataOutAt(m_pins, time);
@@ -211,7 +212,7 @@ std::uint8_t VirtualBoard::chipDataPins() {
 }
 
 Supplies VirtualBoard::supplies() const {
-    return m_suppliesOn ? suppliesFromVoltageByte(m_latch[0x3]) : Supplies{};
+    return m_suppliesOn ? suppliesFromVoltageByte(m_latch[latch::kVoltage]) : Supplies{};
 }
 
 SocketPins VirtualBoard::socketPins(SocketKind kind) const {
@@ -236,7 +237,7 @@ void VirtualBoard::apply(const BoardConfig& config) {
     m_store = config.store;
     m_powerRecord = config.powerRecord;
     m_attached = config.attached;
-    if (config.chip.empty() || equalsNoCase(config.chip, "none")) return;
+    if (config.chip.empty() || platform::equalsNoCase(config.chip, "none")) return;
     std::unique_ptr<ChipModel> chip = makeChipModel(config.chip, config.faults);
     if (!chip) {
         platform::tellUser("virtual board: no part \"" + config.chip + "\" in the catalogue; the socket stays empty");
@@ -275,7 +276,7 @@ bool VirtualBoard::insertNextPart(std::string* inserted) {
     if (!parseNextPart(entry, part, faults)) part = "none";
     takeChipOut();
     if (inserted) *inserted = part;
-    if (equalsNoCase(part, "none")) return true;
+    if (platform::equalsNoCase(part, "none")) return true;
     m_chip = makeChipModel(part, faults);
     if (!m_chip) {
         platform::tellUser("virtual board: no part \"" + part + "\" in the catalogue; the socket stays empty");

@@ -1,6 +1,6 @@
 #include "quorvel/platform/diagnostics.h"
+#include "quorvel/platform/text_case.h"
 #include "quorvel/sim/chip_model.h"
-#include "text.h"
 
 namespace quorvel::sim {
 namespace {
@@ -12,7 +12,7 @@ std::vector<ChipCatalogueEntry>& entries() {
 
 const ChipCatalogueEntry* find(std::string_view part) {
     for (const ChipCatalogueEntry& entry : entries())
-        if (equalsNoCase(entry.part, part)) return &entry;
+        if (platform::equalsNoCase(entry.part, part)) return &entry;
     return nullptr;
 }
 } // namespace

@@ -30,15 +30,17 @@ const SocketMap& socketMap(SocketKind kind);
 
 // Every pin at logic high before the supplies are routed; dataByte is the
 // byte on the data pins (the board's driver or the pulls).
-inline PinMask logicHighPins(const SocketMap& map, const std::array<std::uint8_t, 16>& latch, unsigned dataByte) {
-    return map.addressHigh[latch[0x1]] | map.addressLow[latch[0x9]] | map.control[latch[0xB]] | map.data[dataByte] |
+inline PinMask logicHighPins(const SocketMap& map, const std::array<std::uint8_t, 16>& latches, unsigned dataByte) {
+    return map.addressHigh[latches[latch::kAddressHigh]] | map.addressLow[latches[latch::kAddressLow]] |
+           map.control[latches[latch::kControl]] | map.data[dataByte] |
            map.tiedHigh;
 }
 
 // The pins a supply reaches now; they show the supply instead of their logic level.
-inline PinMask routedPins(const SocketMap& map, const std::array<std::uint8_t, 16>& latch) {
-    const std::uint8_t routing = latch[0xF];
-    return map.vccRoutes[routing] | ((latch[0xB] & 0x40) ? map.highVoltageRoutes[routing] : 0);
+inline PinMask routedPins(const SocketMap& map, const std::array<std::uint8_t, 16>& latches) {
+    const std::uint8_t routing = latches[latch::kRouting];
+    const bool highVoltage = (latches[latch::kControl] & kControlHighVoltage) != 0;
+    return map.vccRoutes[routing] | (highVoltage ? map.highVoltageRoutes[routing] : 0);
 }
 
 inline Tenths supplyLevel(const SocketMap& map, unsigned pin, const Supplies& supplies) {

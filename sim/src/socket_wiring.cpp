@@ -4,20 +4,20 @@ namespace quorvel::sim {
 namespace {
 
 constexpr SocketWiring kDip32{
-    {27, 26, 23, 25, 4, 28, 29, 3},
-    {12, 11, 10, 9, 8, 7, 6, 5},
-    {2, 30, 31, 1, 22, 24, 0, 0}, // bit 6 switches the high voltages, bit 7 the pulls
-    kDip32DataPins,
-    {0, 0},
-    {{{0, Supply::Vpp, 1},
-      {1, Supply::Vpp, 3},
-      {2, Supply::Vpp, 24},
-      {3, Supply::Vpp, 25},
-      {4, Supply::Vid, 26},
-      {5, Supply::Vcc, 28},
-      {6, Supply::Vcc, 30},
-      {7, Supply::Vcc, 32}}},
-    8,
+    .addressHigh = {27, 26, 23, 25, 4, 28, 29, 3},
+    .addressLow = {12, 11, 10, 9, 8, 7, 6, 5},
+    .control = {2, 30, 31, 1, 22, 24, 0, 0}, // bit 6 switches the high voltages, bit 7 the pulls
+    .data = kDip32DataPins,
+    .tiedHigh = {0, 0},
+    .routes = {{{.bit = 0, .supply = Supply::Vpp, .pin = 1},
+                {.bit = 1, .supply = Supply::Vpp, .pin = 3},
+                {.bit = 2, .supply = Supply::Vpp, .pin = 24},
+                {.bit = 3, .supply = Supply::Vpp, .pin = 25},
+                {.bit = 4, .supply = Supply::Vid, .pin = 26},
+                {.bit = 5, .supply = Supply::Vcc, .pin = 28},
+                {.bit = 6, .supply = Supply::Vcc, .pin = 30},
+                {.bit = 7, .supply = Supply::Vcc, .pin = 32}}},
+    .routeCount = 8,
 };
 
 constexpr bool supplyPinsKnown(const SocketWiring& wiring, PinMask known) {
@@ -31,13 +31,13 @@ static_assert(supplyPinsKnown(kDip32, kDip32SupplyPins), "models rely on kDip32S
 // P3.7, RST on latch 0xB; PSEN tied low; EA/Vpp tied high (internal program
 // memory) unless Vpp is routed there.
 constexpr SocketWiring kDip40{
-    {21, 22, 23, 24, 25, 26, 14, 15},
-    {1, 2, 3, 4, 5, 6, 7, 8},
-    {27, 28, 16, 0, 30, 17, 0, 9},
-    kDip40DataPins,
-    {31, 0},
-    {{{0, Supply::Vpp, 31}, {7, Supply::Vcc, 40}}},
-    2,
+    .addressHigh = {21, 22, 23, 24, 25, 26, 14, 15},
+    .addressLow = {1, 2, 3, 4, 5, 6, 7, 8},
+    .control = {27, 28, 16, 0, 30, 17, 0, 9},
+    .data = kDip40DataPins,
+    .tiedHigh = {31, 0},
+    .routes = {{{.bit = 0, .supply = Supply::Vpp, .pin = 31}, {.bit = 7, .supply = Supply::Vcc, .pin = 40}}},
+    .routeCount = 2,
 };
 
 void drive(SocketPins& pins, const std::array<std::uint8_t, 8>& wiring, unsigned byte) {
@@ -56,26 +56,26 @@ Supplies suppliesFromVoltageByte(std::uint8_t byte) {
                     Tenths((byte & 0x40) ? 120 : 140)};
 }
 
-void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch, const Supplies& supplies,
+void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latches, const Supplies& supplies,
                        SocketPins& pins) {
     const SocketWiring& wiring = socketWiring(kind);
-    const bool boardDrives = (latch[0x5] & 0x02) == 0;
+    const bool boardDrives = (latches[latch::kBus] & kBusBoardDriverOff) == 0;
     pins.kind = kind;
-    pins.boardData = boardDrives ? latch[0xD] : -1;
-    pins.pullUp = (latch[0xB] & 0x80) != 0;
+    pins.boardData = boardDrives ? latches[latch::kData] : -1;
+    pins.pullUp = (latches[latch::kControl] & kControlPullUp) != 0;
     pins.volts.fill(0);
-    drive(pins, wiring.addressHigh, latch[0x1]);
-    drive(pins, wiring.addressLow, latch[0x9]);
-    drive(pins, wiring.control, latch[0xB]);
+    drive(pins, wiring.addressHigh, latches[latch::kAddressHigh]);
+    drive(pins, wiring.addressLow, latches[latch::kAddressLow]);
+    drive(pins, wiring.control, latches[latch::kControl]);
     const unsigned dataByte = unsigned(pins.boardDataOrPull());
     for (unsigned bit = 0; bit < 8; ++bit)
         pins.volts[std::size_t(wiring.data[bit])] = ((dataByte >> bit) & 1) ? kLogicHigh : 0;
     for (std::uint8_t pin : wiring.tiedHigh)
         if (pin != 0) pins.volts[pin] = kLogicHigh;
 
-    const std::uint8_t routing = latch[0xF];
+    const std::uint8_t routing = latches[latch::kRouting];
     if (routing == 0) return;
-    const bool highVoltage = (latch[0xB] & 0x40) != 0;
+    const bool highVoltage = (latches[latch::kControl] & kControlHighVoltage) != 0;
     for (unsigned i = 0; i < wiring.routeCount; ++i) {
         const Route& r = wiring.routes[i];
         if (!((routing >> r.bit) & 1)) continue;

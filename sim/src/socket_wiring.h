@@ -4,10 +4,30 @@
 #include <array>
 #include <cstdint>
 
+#include "quorvel/driver_abi.h"
 #include "quorvel/sim/board.h"
 #include "quorvel/sim/chip_model.h"
 
 namespace quorvel::sim {
+
+// The board's latches by code: the index of each in the latch table.
+namespace latch {
+constexpr unsigned kAddressHigh = QV_PORT_LATCH(QV_LATCH_ADDR_HIGH);
+constexpr unsigned kVoltage = QV_PORT_LATCH(QV_LATCH_VOLTAGE);
+constexpr unsigned kBus = QV_PORT_LATCH(QV_LATCH_BUS);
+constexpr unsigned kAux = QV_PORT_LATCH(QV_LATCH_AUX);
+constexpr unsigned kPower = QV_PORT_LATCH(QV_LATCH_POWER);
+constexpr unsigned kAddressLow = QV_PORT_LATCH(QV_LATCH_ADDR_LOW);
+constexpr unsigned kControl = QV_PORT_LATCH(QV_LATCH_CONTROL);
+constexpr unsigned kData = QV_PORT_LATCH(QV_LATCH_DATA);
+constexpr unsigned kReadChip = QV_PORT_LATCH(QV_READ_CHIP);
+constexpr unsigned kRouting = QV_PORT_LATCH(QV_LATCH_ROUTING);
+} // namespace latch
+
+// Bits of the bus and control latches.
+constexpr std::uint8_t kBusBoardDriverOff = 0x02; // the chip may drive the data pins
+constexpr std::uint8_t kControlHighVoltage = 0x40;
+constexpr std::uint8_t kControlPullUp = 0x80;     // undriven data lines float high
 
 enum class Supply : std::uint8_t { Vcc, Vpp, Vid };
 
@@ -35,7 +55,7 @@ struct SocketWiring {
 const SocketWiring& socketWiring(SocketKind kind);
 
 // Fills pins (all but kind) from the latches and the supplies.
-void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latch, const Supplies& supplies,
+void computeSocketPins(SocketKind kind, const std::array<std::uint8_t, 16>& latches, const Supplies& supplies,
                        SocketPins& pins);
 
 // The three supplies that the voltage byte of latch 0x3 selects (supplies on).

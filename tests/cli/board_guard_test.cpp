@@ -177,9 +177,11 @@ TEST(CliBoardGuard, WaitWaitsForTheHolderAndASignalWhileWaitingEndsIt) {
     EXPECT_EQ(refused.err, busy + " (--wait waits for it)\n");
     const CliResult doctor = board.cli.run({"doctor"});
     EXPECT_EQ(doctor.status, 2);
-    EXPECT_TRUE(hasLine(doctor.out, "NOTE  Board: not checked, the board is busy: quorvel write (process " +
-                                        std::to_string(::getpid()) + ") is using it (run doctor again when it has finished)"))
+    EXPECT_TRUE(hasLine(doctor.out, "NOTE  Board: not checked")) << doctor.out;
+    EXPECT_TRUE(hasLine(doctor.out, "      the board is busy: quorvel write (process " +
+                                        std::to_string(::getpid()) + ") is using it"))
         << doctor.out;
+    EXPECT_TRUE(hasLine(doctor.out, "      run `quorvel-cli doctor` again when it has finished")) << doctor.out;
     EXPECT_FALSE(fs::exists(board.cli.path("power.txt"))) << "the board was touched";
 
     {
@@ -210,9 +212,9 @@ TEST(CliBoardGuard, ACutShortModuleOrDriverIsRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"module, id", "moduledir=", "/uveprom.so", {"id"}, 2, "quorvel-cli: Can't load module: UVEPROM"},
-        {"module, doctor", "moduledir=", "/uveprom.so", {"doctor"}, 2, "FAIL  Can't load module: UVEPROM: "},
+        {"module, doctor", "moduledir=", "/uveprom.so", {"doctor"}, 1, "FAIL  Can't load module: UVEPROM\n      "},
         {"driver, id", "driver=", "", {"id"}, 2, "quorvel-cli: Can't load driver: "},
-        {"driver, doctor", "driver=", "", {"doctor"}, 2, "FAIL  Can't load driver: "},
+        {"driver, doctor", "driver=", "", {"doctor"}, 1, "FAIL  Can't load driver: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +237,10 @@ TEST(CliBoardGuard, ACutShortModuleOrDriverIsRefusedWithTheReason) {
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         const std::string text = r.out + r.err;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
-        EXPECT_NE(text.find(damaged.string() + ": the file is cut short: loadable segment"), std::string::npos) << text;
+        // Doctor's lines are wrapped to the terminal's width: compare words.
+        std::string words = text;
+        for (std::size_t at; (at = words.find("\n      ")) != std::string::npos;) words.replace(at, 7, " ");
+        EXPECT_NE(words.find(damaged.string() + ": the file is cut short: loadable segment"), std::string::npos) << text;
     }
 }
 

@@ -1,5 +1,6 @@
-// quorvel-cli doctor end to end: one line per check on stdout, and the exit
-// status that tells who failed (2 the machine or the settings, 1 the board).
+// quorvel-cli doctor end to end: a line per check on stdout, its mends on
+// indented lines below, each one terminal line, and the exit status of the
+// chip commands (0 all passed, 1 a check failed, 2 doctor could not run).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,19 +37,20 @@ TEST(CliDoctor, TheVirtualBoardPassesAndEachBoardFaultIsItsOwnLine) {
         int status;
     } cases[] = {
         {"a blank 27C256", "chip=27C256\n", "chip=27C256\n",
-         {"OK    Port access: the virtual board ([port] access=sim); no parallel port is needed",
+         {"OK    Port access: the virtual board ([port] access=sim), no port needed",
           "OK    Board: answers (the driver's port test passed)", "OK    Socket: a 27C256 answers and is blank"},
          0},
         {"an empty socket", "\nchip=27C256\n", "\nchip=none\n",
-         {"OK    Port access: the virtual board ([port] access=sim); no parallel port is needed",
+         {"OK    Port access: the virtual board ([port] access=sim), no port needed",
           "OK    Board: answers (the driver's port test passed)",
-          "NOTE  Socket: the 27C256 Blank check says \"EEPROM not connected!\": the socket is empty or the chip "
-          "sits wrong (pin 1 at the top, bottom-aligned)"},
+          "NOTE  Socket: the 27C256 Blank check finds no chip", "      it says \"EEPROM not connected!\"",
+          "      the socket is empty, or the chip sits wrong (pin 1 up, bottom-aligned)"},
          0},
         {"no board", "chip=27C256\n", "chip=27C256\nattached=0\n",
-         {"OK    Port access: the virtual board ([port] access=sim); no parallel port is needed",
-          "FAIL  Board: no answer at all (error FF: every line reads 1): the board is not connected, has no "
-          "power, or port= is not this machine's port; check the cable and the supply"},
+         {"OK    Port access: the virtual board ([port] access=sim), no port needed",
+          "FAIL  Board: no answer at all (error FF: every line reads 1)",
+          "      the board is not connected, has no power, or port= is not this port",
+          "      check the cable and the supply"},
          1},
     };
     for (const auto& c : cases) {
@@ -67,11 +69,13 @@ TEST(CliDoctor, WithoutASettingsFileItStillChecksTheMachine) {
     CliFolder cli("27C256");
     std::filesystem::remove(cli.path("quorvel.ini"));
     const CliResult r = cli.run({"doctor"});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     const std::vector<std::string> out = lines(r.out);
-    ASSERT_FALSE(out.empty());
-    EXPECT_NE(out.back().find("Settings: no "), std::string::npos) << r.out;
-    EXPECT_NE(out.back().find("quorvel-cli init writes one"), std::string::npos) << r.out;
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[out.size() - 3], "FAIL  Settings: no quorvel.ini in this folder") << r.out;
+    EXPECT_EQ(out[out.size() - 2], "      `quorvel-cli init` writes one for the board on the port,") << r.out;
+    EXPECT_EQ(out.back(), "      `quorvel-cli init --virtual 27C256` one for the virtual board") << r.out;
+    for (const std::string& line : out) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // The machine's own port: on one without a parallel port the first line says
@@ -81,11 +85,13 @@ TEST(CliDoctor, OnAMachineWithoutAPortTheFirstLineSaysSo) {
     CliFolder cli("27C256");
     cli.folder().write("quorvel.ini", replaced(cli.folder().read("quorvel.ini"), "access=sim", "access=ppdev"));
     const CliResult r = cli.run({"doctor"});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     const std::vector<std::string> out = lines(r.out);
     ASSERT_FALSE(out.empty()) << r.err;
     EXPECT_EQ(out[0].rfind("FAIL  Parallel port: none", 0), 0u) << r.out;
-    EXPECT_NE(out[0].find("dmesg"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dmesg | grep -i parport`"), std::string::npos) << r.out; // sudo unless root
+    EXPECT_NE(r.out.find("PCI/PCIe or ExpressCard parallel port card"), std::string::npos) << r.out;
+    for (const std::string& line : out) EXPECT_LE(line.size(), 80u) << line;
 }
 
 } // namespace

@@ -49,6 +49,10 @@ TEST(CliExitStatus, UsageSettingsAndFileErrorsAreTwoWithOneLine) {
     const CliResult vpp = cli.run({"--vpp", "33", "id"});
     EXPECT_NE(vpp.err.find("--vpp 33.0: the driver offers "), std::string::npos) << vpp.err;
     EXPECT_NE(vpp.err.find("12.5"), std::string::npos) << vpp.err;
+    // A value between the driver's half-volt steps is told as given, not as the step it lies in.
+    const CliResult between = cli.run({"--vpp", "12.7", "id"});
+    EXPECT_EQ(between.status, 2) << between.err;
+    EXPECT_NE(between.err.find("--vpp 12.7: the driver offers "), std::string::npos) << between.err;
     const CliResult alg = cli.run({"--alg", "Turbo", "id"});
     EXPECT_NE(alg.err.find("Standard 100us"), std::string::npos) << alg.err;
     // Nothing above touched the chip.

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cli_runner.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 namespace quorvel::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "child_writes.h"
 #include "cli_runner.h"
 #include "format_test_helpers.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 namespace quorvel::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli_runner.h"
 #include "format_test_helpers.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 namespace quorvel::testing {
 namespace {

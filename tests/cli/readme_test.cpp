@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cli_runner.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 #include "quorvel/platform/diagnostics.h"
 #include "quorvel/platform/profile.h"
 #include "quorvel/sim/board.h"
@@ -199,23 +199,24 @@ TEST(Readme, EveryIniExampleIsUnderstood) {
         EXPECT_TRUE(boardKeysShown.count(key)) << key;
 }
 
-TEST(Readme, EveryCommandLineExampleRunsOnTheVirtualBoard) {
+// The shell blocks run as a reader runs them: top to bottom, in one folder,
+// each example on what the ones before it left on the virtual chip.
+TEST(Readme, EveryCommandLineExampleRunsOnTheVirtualBoardInOrderInOneFolder) {
     int commands = 0;
     int scripts = 0;
+    TempFolder folder;
+    exampleFolder(folder, true);
     for (const Block& block : fencedBlocks(readme())) {
         if (block.language != "sh") continue;
         SCOPED_TRACE("README.md:" + std::to_string(block.line));
-        TempFolder folder;
         if (block.text.rfind("#!", 0) == 0) {
             // A script: run whole, with Enter pressed for each question.
-            exampleFolder(folder, true);
             folder.write("example.sh", block.text);
             const CliResult r = runShell(folder.path(), "printf '\\n\\n\\n\\n' | sh ./example.sh");
             EXPECT_EQ(r.status, 0) << r.out << r.err;
             ++scripts;
             continue;
         }
-        exampleFolder(folder, block.text.find("quorvel-cli init") == std::string::npos);
         std::istringstream in(block.text);
         for (std::string line; std::getline(in, line);) {
             const std::size_t comment = line.find(" #");

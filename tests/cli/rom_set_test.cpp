@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "cli_runner.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sstream>
 
 #include "arguments.h"
+#include "command_table.h"
 #include "quorvel/module_abi.h"
 #include "terminal_messages.h"
 #include "terminal_progress.h"
@@ -102,7 +104,7 @@ TEST(CliTerminalProgress, BarShowsPercentRateAndTimeLeft) {
     EXPECT_EQ(TerminalProgress::barText("X", 200, 100, 1.0, 2), "X [##] 100%  0.2 KB/s  0:00 left");
 }
 
-TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
+TEST(CliTerminalProgress, PlainLinesEveryTenPercentToTheEndAndNothingWhenQuiet) {
     for (ProgressStyle style : {ProgressStyle::Lines, ProgressStyle::Quiet}) {
         char* text = nullptr;
         std::size_t size = 0;
@@ -120,11 +122,31 @@ TEST(CliTerminalProgress, PlainLinesEveryTenPercentAndNothingWhenQuiet) {
             EXPECT_EQ(shown, "");
         } else {
             std::string expected = "quorvel-cli: Reading ...\n";
-            for (int percent = 10; percent < 100; percent += 10)
+            for (int percent = 10; percent <= 100; percent += 10)
                 expected += "quorvel-cli: Reading: " + std::to_string(percent) + "%\n";
             EXPECT_EQ(shown, expected);
         }
     }
+}
+
+// A cancelled run's plain lines stop where it stopped, as its bar does.
+TEST(CliTerminalProgress, PlainLinesOfACancelledRunStopWhereItStopped) {
+    installInterruptHandler();
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    TerminalProgress progress(ProgressStyle::Lines, out);
+    progress.setStatus("Writing ...");
+    progress.open(100);
+    EXPECT_FALSE(progress.step(35));
+    std::raise(SIGINT);
+    EXPECT_TRUE(progress.step(40));
+    progress.close();
+    clearInterrupt();
+    std::fclose(out);
+    const std::string shown(text, size);
+    std::free(text);
+    EXPECT_EQ(shown, "quorvel-cli: Writing ...\nquorvel-cli: Writing: 30%\nquorvel-cli: Writing: 40%\n");
 }
 
 TEST(CliTerminalProgress, EachStopSignalCancelsAtTheNextStepAndASecondOneChangesNothing) {
@@ -191,6 +213,129 @@ TEST(CliArguments, OptionsAndTheirErrors) {
     EXPECT_EQ(parseVolts("0"), 0u);
     EXPECT_FALSE(parseVolts("-1"));
     EXPECT_FALSE(parseVolts("12.5x"));
+}
+
+
+// The usual option forms, each with what it parses to.
+TEST(CliArguments, OptionFormsTable) {
+    auto parse = [](std::vector<const char*> words) {
+        words.insert(words.begin(), "quorvel-cli");
+        return parseArguments(int(words.size()), words.data());
+    };
+    struct Case {
+        std::vector<const char*> words;
+        std::string command, chip, module;
+        std::vector<std::string> files;
+        bool quiet, yes;
+    };
+    const Case cases[] = {
+        {{"-qy", "erase"}, "erase", "", "", {}, true, true},
+        {{"erase", "-yq"}, "erase", "", "", {}, true, true},
+        {{"-c27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"-c", "27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"--chip=27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"--chip", "27C256", "id"}, "id", "27C256", "", {}, false, false},
+        {{"-m", "JEDECFLASH", "-cSST39SF010A", "id"}, "id", "SST39SF010A", "JEDECFLASH", {}, false, false},
+        {{"-mJEDECFLASH", "id"}, "id", "", "JEDECFLASH", {}, false, false},
+        {{"-qc27C256", "id"}, "id", "27C256", "", {}, true, false},   // flags, then a value in one word
+        {{"write", "f.bin", "-c", "27C64", "-q"}, "write", "27C64", "", {"f.bin"}, true, false},
+        {{"write", "-", "-y"}, "write", "", "", {"-"}, false, true},   // "-": standard input
+        {{"-y", "--", "write", "-q"}, "write", "", "", {"-q"}, false, true},
+        {{"--", "read", "--chip=x"}, "read", "", "", {"--chip=x"}, false, false},
+        {{"-c", "A", "-c", "B", "id"}, "id", "B", "", {}, false, false},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const char* w : c.words) joined += std::string(w) + " ";
+        SCOPED_TRACE(joined);
+        const ParseResult p = parse(c.words);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.command, c.command);
+        EXPECT_EQ(p.options.chip, c.chip);
+        EXPECT_EQ(p.options.module, c.module);
+        EXPECT_EQ(p.options.files, c.files);
+        EXPECT_EQ(p.options.quiet, c.quiet);
+        EXPECT_EQ(p.options.yes, c.yes);
+    }
+    EXPECT_EQ(parse({"--vpp=12.5", "id"}).options.vpp, 125u);
+    EXPECT_EQ(parse({"--split", "2", "--part=1", "--width", "2", "write", "f"}).options.lane->part, 1u);
+    EXPECT_TRUE(parse({"write", "--help"}).options.help);
+    EXPECT_EQ(parse({"write", "--help"}).options.command, "write");
+    EXPECT_EQ(parse({"help", "write"}).options.files, std::vector<std::string>{"write"});
+
+    const std::pair<std::vector<const char*>, std::string> errors[] = {
+        {{"--chp", "x", "id"}, "unknown option --chp: did you mean --chip?"},
+        {{"--verion"}, "unknown option --verion: did you mean --version?"},
+        {{"--no-verfy", "write", "f"}, "unknown option --no-verfy: did you mean --no-verify?"},
+        {{"--bogus", "id"}, "unknown option --bogus"},
+        {{"-qx", "id"}, "unknown option -x"},
+        {{"--part", "0", "--part=1", "--split", "2", "write", "f"}, "--part given twice (0 and 1): give it once"},
+        {{"--offset=0x10", "--offset", "0x20", "read", "f"}, "--offset given twice (0x10 and 0x20): give it once"},
+        {{"--overlap", "last", "--overlap=refuse", "write", "f"},
+         "--overlap given twice (last and refuse): give it once"},
+        {{"--yes=1", "erase"}, "--yes takes no value"},
+        {{"id", "--chip"}, "--chip needs a value"},
+        {{"-qc"}, "--chip needs a value"},
+        {{"help", "a", "b"}, "usage: quorvel-cli help [COMMAND]"},
+        {{"help", "nosuch"}, "unknown command nosuch"},
+    };
+    for (const auto& [words, error] : errors) EXPECT_EQ(parse(words).error, error) << error;
+}
+
+// Every option a command's help names is one the parser takes with that
+// command, in each of its forms alike: --name VALUE, --name=VALUE, and -xVALUE
+// and -x VALUE for a short name. (Some need a companion, --split its --part:
+// then each form is refused with the same words, never as unknown.)
+TEST(CliArguments, EveryOptionOfTheTableParsesInEachFormWithItsCommands) {
+    auto parse = [](std::vector<std::string> words) {
+        std::vector<const char*> argv{"quorvel-cli"};
+        for (const std::string& w : words) argv.push_back(w.c_str());
+        return parseArguments(int(argv.size()), argv.data());
+    };
+    for (const CommandInfo& command : allCommands()) {
+        std::vector<std::string> operands;
+        for (unsigned i = 0; i < command.minOperands; ++i) operands.push_back("f" + std::to_string(i));
+        std::istringstream names{std::string(command.options)};
+        for (std::string name; names >> name;) {
+            SCOPED_TRACE(std::string(command.name) + " " + name);
+            const OptionInfo* option = findOption(name);
+            ASSERT_NE(option, nullptr) << "not in the option table";
+            std::vector<std::vector<std::string>> forms;
+            if (option->value.empty()) {
+                forms.push_back({name});
+                if (!option->shortName.empty()) forms.push_back({std::string(option->shortName)});
+            } else {
+                forms.push_back({name, "1"});
+                forms.push_back({name + "=1"});
+                if (!option->shortName.empty()) {
+                    forms.push_back({std::string(option->shortName), "1"});
+                    forms.push_back({std::string(option->shortName) + "1"});
+                }
+            }
+            std::string first;
+            for (std::size_t i = 0; i < forms.size(); ++i) {
+                std::vector<std::string> words{std::string(command.name)};
+                words.insert(words.end(), operands.begin(), operands.end());
+                words.insert(words.end(), forms[i].begin(), forms[i].end());
+                const ParseResult p = parse(words);
+                EXPECT_EQ(p.error.find("unknown"), std::string::npos) << p.error;
+                // "--count goes with write --repeat" is fine for write, "--passes goes with read" is not.
+                if (const std::size_t at = p.error.find(name + " goes with "); at != std::string::npos) {
+                    EXPECT_NE((" " + p.error.substr(at + name.size()) + " ").find(" " + std::string(command.name) + " "),
+                              std::string::npos)
+                        << p.error;
+                }
+                if (i == 0) {
+                    first = p.error;
+                } else {
+                    EXPECT_EQ(p.error, first);
+                }
+                if (p.error.empty()) {
+                    EXPECT_EQ(p.options.command, command.name);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

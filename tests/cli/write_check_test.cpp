@@ -187,37 +187,46 @@ TEST(CliWriteCheck, BytesTheChipHoldsAreToldAndAnImageItHoldsIsNotWrittenAgain) 
     EXPECT_EQ(r.err, "");
 }
 
-// Erase and lock ask as write does: without an answer nothing is done.
+// Erase and lock ask as write does: without an answer nothing is done. Lock
+// on a part whose row names a lock, so that it comes as far as the question.
 TEST(CliWriteCheck, EraseAndLockAreRefusedWithoutAnAnswer) {
+    struct Case {
+        std::string command, part;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{"erase", "Am29F010B", 131072}, Case{"lock", "AT89C51", 4096}}) {
+        SCOPED_TRACE(c.command);
+        CliFolder cli(c.part, true);
+        ASSERT_EQ(cli.init().status, 0);
+        cli.folder().write("a.bin", bytes(c.size, 'A'));
+        ASSERT_EQ(cli.run({"-q", "--yes", "write", "a.bin"}).status, 0);
+        const std::string programmed = store(cli, c.part);
+        ASSERT_TRUE(chipHolds(cli, c.part, bytes(c.size, 'A')));
+        const std::string settings = cli.folder().read("quorvel.ini");
+        const std::string question = (c.command == "erase" ? "Erase the " : "Lock the ") + c.part;
+        // No terminal, no --yes.
+        CliResult r = cli.run({c.command});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(has(r.err, "quorvel-cli: Are you sure ?\nquorvel-cli: " + question + "\n")) << r.err;
+        EXPECT_TRUE(has(r.err, "quorvel-cli: " + c.command +
+                                   ": not confirmed, the chip is left as it is (--yes answers yes)\n"))
+            << r.err;
+        EXPECT_EQ(store(cli, c.part), programmed); // array and lock state
+        // On a terminal: n, and Enter alone.
+        for (const std::string typed : {"n\n", "\n"}) {
+            r = runOnTerminal(cli, {c.command}, typed);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(has(r.err, question)) << r.err;
+            EXPECT_TRUE(has(r.err, "not confirmed")) << r.err;
+            EXPECT_EQ(store(cli, c.part), programmed);
+        }
+        EXPECT_EQ(cli.folder().read("quorvel.ini"), settings);
+    }
+
     CliFolder cli("Am29F010B", true);
     ASSERT_EQ(cli.init().status, 0);
     cli.folder().write("a.bin", bytes(131072, 'A'));
     ASSERT_EQ(cli.run({"-q", "--yes", "write", "a.bin"}).status, 0);
-    const std::string programmed = store(cli, "Am29F010B");
-    const std::string lockState = cli.folder().read("quorvel.ini");
-
-    for (const std::string command : {"erase", "lock"}) {
-        SCOPED_TRACE(command);
-        const std::string question = command == "erase" ? "Erase the Am29F010B" : "Lock the Am29F010B";
-        // No terminal, no --yes.
-        CliResult r = cli.run({command});
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(has(r.err, "quorvel-cli: Are you sure ?\nquorvel-cli: " + question + "\n")) << r.err;
-        EXPECT_TRUE(has(r.err, "quorvel-cli: " + command + ": not confirmed, the chip is left as it is (--yes answers "
-                                                         "yes)\n"))
-            << r.err;
-        EXPECT_TRUE(chipHolds(cli, "Am29F010B", programmed));
-        // On a terminal: n, and Enter alone.
-        for (const std::string typed : {"n\n", "\n"}) {
-            r = runOnTerminal(cli, {command}, typed);
-            EXPECT_EQ(r.status, 1) << r.err;
-            EXPECT_TRUE(has(r.err, question)) << r.err;
-            EXPECT_TRUE(has(r.err, "not confirmed")) << r.err;
-            EXPECT_TRUE(chipHolds(cli, "Am29F010B", programmed));
-        }
-    }
-    EXPECT_EQ(cli.folder().read("quorvel.ini"), lockState);
-
     // y on the terminal erases; --yes says in one line what it confirmed.
     CliResult r = runOnTerminal(cli, {"erase"}, "y\n");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -64,7 +64,7 @@ TEST_P(BindDriver, ReportsTheHardwareErrorWithoutABoard) {
               std::vector<std::string>{"Hardware error: " + errorByte() + "\r\nBoard: no answer at all (error " +
                                        errorByte() +
                                        ": every line reads 1): the board is not connected, has no power, or port= "
-                                       "is not this machine's port; check the cable and the supply (see Edit > "
+                                       "is not this port; check the cable and the supply (see Edit > "
                                        "Settings, Check; or quorvel-cli doctor)"});
 }
 

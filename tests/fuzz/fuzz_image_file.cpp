@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "fuzz_input.h"
-#include "quorvel/hexedit/image_files.h"
+#include "quorvel/image/image_files.h"
 
 using namespace quorvel;
 

@@ -9,7 +9,7 @@
 #include <cctype>
 
 #include "fuzz_input.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 using namespace quorvel;
 

@@ -63,8 +63,15 @@ TEST_F(InstallTree, EveryFileInItsUsualPlaceAndNothingElse) {
     if (QUORVEL_WITH_PROGRAM) {  // the desktop entry starts the program
         expected.insert(std::string(QUORVEL_DATADIR) + "/applications/quorvel.desktop");
         expected.insert(std::string(QUORVEL_DATADIR) + "/icons/hicolor/scalable/apps/quorvel.svg");
+        expected.insert(std::string(QUORVEL_MANDIR) + "/man1/quorvel.1.gz");
     }
-    expected.insert(std::string(QUORVEL_DOCDIR) + "/README.md");
+    expected.insert(std::string(QUORVEL_MANDIR) + "/man1/quorvel-cli.1.gz");
+    expected.insert(std::string(QUORVEL_DATADIR) + "/bash-completion/completions/quorvel-cli");
+    // The files the install rules record: README, copyright, changelog, ...
+    std::stringstream installed(QUORVEL_INSTALLED_FILES);
+    for (std::string file; std::getline(installed, file, ',');) expected.insert(file);
+    for (const char* doc : {"/README.md", "/copyright", "/changelog.gz"})
+        EXPECT_EQ(expected.count(QUORVEL_DOCDIR + std::string(doc)), 1u) << doc;
     for (const char* piece : {"/portlatch.so", "/portlatchb.so", "/uveprom.so", "/UVEPROM.cfg", "/lib/libquorvel_platform.so",
                               "/lib/libquorvel_sim.so"})
         EXPECT_EQ(expected.count(plugins + piece), 1u) << piece << " was not staged";
@@ -85,6 +92,22 @@ TEST_F(InstallTree, DesktopEntryStartsTheProgramInItsOwnFolderWithTheIcon) {
     EXPECT_NE(svg.find("viewBox=\"0 0 128 128\""), std::string::npos);
     const fs::perms start = fs::status(prefix() + "/" QUORVEL_BINDIR "/quorvel-start").permissions();
     EXPECT_NE(start & fs::perms::owner_exec, fs::perms::none);
+}
+
+// Debian's copyright file is machine-readable (DEP-5) and the changelog's
+// newest entry is this version.
+TEST_F(InstallTree, CopyrightIsMachineReadableAndTheChangelogIsThisVersion) {
+    ASSERT_EQ(s_install.status, 0);
+    std::ifstream copyright(prefix() + "/" QUORVEL_DOCDIR "/copyright");
+    const std::string text((std::istreambuf_iterator<char>(copyright)), {});
+    EXPECT_EQ(text.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u) << text;
+    for (const char* field : {"\nUpstream-Name: Quorvel\n", "\nFiles: *\n", "\nCopyright: ", "\nLicense: "})
+        EXPECT_NE(text.find(field), std::string::npos) << field;
+    TempFolder work;
+    const CliResult changelog = runProgram("/bin/gzip", work.path(), {"-dc", prefix() + "/" QUORVEL_DOCDIR "/changelog.gz"});
+    ASSERT_EQ(changelog.status, 0) << changelog.err;
+    EXPECT_EQ(changelog.out.rfind("quorvel (" QUORVEL_VERSION ") ", 0), 0u) << changelog.out;
+    EXPECT_NE(changelog.out.find("\n -- "), std::string::npos) << "a trailer line with maintainer and date";
 }
 
 TEST_F(InstallTree, InstalledCliFindsItsPluginsAndLibrariesAndInitWorks) {

@@ -1,4 +1,4 @@
-// Reading an ini file the way the Windows private-profile functions do.
+// Reading an ini file: sections, keys, integers and defaults.
 #include <gtest/gtest.h>
 
 #include "quorvel/platform/profile.h"

@@ -56,18 +56,7 @@ void CHexEditBase::SetData(const std::uint8_t* data, std::uint32_t length, bool 
     m_anchor = kNone;
     m_selStart = kNone;
     m_selEnd = kNone;
-    m_data.clear();
-    m_marks.clear();
-    if (data) {
-        m_length = length;
-        m_data.assign(data, data + length);
-        m_marks.assign((std::uint64_t(length) + 7) / 8, 0);
-    } else {
-        m_length = 0;
-    }
-    m_data.shrink_to_fit();
-    m_marks.shrink_to_fit();
-    if (m_observer) m_observer->imageReplaced();
+    m_image.replace(data, length);
     m_layoutDirty = true;
     if (redraw) invalidate();
     SetCaret(0, true);
@@ -80,58 +69,49 @@ void CHexEditBase::resetImage(std::uint32_t size, std::uint8_t fill)
     SetData(blank.data(), size, true);
 }
 
-std::uint32_t CHexEditBase::GetData(std::uint8_t* dest, std::uint32_t capacity) const
+void CHexEditBase::rangeWritten(std::uint32_t first, std::uint32_t count)
 {
-    if (m_length == 0) return 0;
-    std::memcpy(dest, m_data.data(), std::min(capacity, m_length));
-    return m_length;
+    if (first >= m_image.length()) return;
+    m_image.written(first, count);
+    invalidate();
 }
 
-std::uint8_t CHexEditBase::GetByte(std::uint32_t offset) const
+std::uint32_t CHexEditBase::GetData(std::uint8_t* dest, std::uint32_t capacity) const
 {
-    return offset < m_length ? m_data[offset] : 0;
+    const std::uint32_t length = m_image.length();
+    if (length == 0) return 0;
+    std::memcpy(dest, m_image.data(), std::min(capacity, length));
+    return length;
 }
+
+std::uint8_t CHexEditBase::GetByte(std::uint32_t offset) const { return m_image.byte(offset); }
 
 int CHexEditBase::SetByte(std::uint32_t offset, std::uint8_t value)
 {
-    if (offset < m_length) {
-        const std::uint8_t before = m_data[offset];
-        m_data[offset] = value;
-        if (m_observer) m_observer->byteChanged(offset, before, value);
-    }
+    m_image.setByte(offset, value);
     invalidate();
     return 0;
 }
 
 std::uint8_t* CHexEditBase::GetDataPtr(std::uint32_t offset, std::uint32_t count)
 {
-    if (m_data.empty() || std::uint64_t(offset) + count > m_length) return nullptr;
-    return m_data.data() + offset;
+    return m_image.pointer(offset, count);
 }
 
 void CHexEditBase::SetMark(std::uint32_t offset, bool flag, bool redraw)
 {
-    if (offset >= m_length) return;
-    const std::uint8_t bit = std::uint8_t(1u << (offset & 7));
-    const bool before = (m_marks[offset / 8] & bit) != 0;
-    if (flag)
-        m_marks[offset / 8] |= bit;
-    else
-        m_marks[offset / 8] &= std::uint8_t(~bit);
-    if (m_observer) m_observer->markChanged(offset, before, flag);
+    if (offset >= m_image.length()) return;
+    m_image.setMark(offset, flag);
     if (redraw) invalidate();
 }
 
-bool CHexEditBase::IsMarked(std::uint32_t offset) const
-{
-    return offset < m_length && (m_marks[offset / 8] >> (offset & 7)) & 1;
-}
+bool CHexEditBase::IsMarked(std::uint32_t offset) const { return m_image.marked(offset); }
 
 void CHexEditBase::SetSelection(std::uint32_t start, std::uint32_t end, bool makeVisible, bool redraw)
 {
     if (start == m_selStart && end == m_selEnd) return;
     const auto clampToImage = [this](std::uint32_t v) {
-        return (v != kNone && v >= m_length) ? m_length - 1 : v;
+        return (v != kNone && v >= m_image.length()) ? m_image.length() - 1 : v;
     };
     m_selStart = clampToImage(start);
     m_selEnd = clampToImage(end);
@@ -141,7 +121,7 @@ void CHexEditBase::SetSelection(std::uint32_t start, std::uint32_t end, bool mak
 
 void CHexEditBase::SelectAll()
 {
-    if (m_length > 0) SetSelection(0, m_length - 1, false, true);
+    if (m_image.length() > 0) SetSelection(0, m_image.length() - 1, false, true);
 }
 
 bool CHexEditBase::HandlesCommand(int id) const

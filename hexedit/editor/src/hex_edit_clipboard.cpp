@@ -23,7 +23,7 @@ void CHexEditBase::Copy()
 {
     if (!HasSelection()) return;
     const std::uint32_t n = m_selEnd - m_selStart + 1;
-    const std::uint8_t* first = m_data.data() + m_selStart;
+    const std::uint8_t* first = m_image.data() + m_selStart;
     const std::uint32_t rowBytes = std::max<std::uint32_t>(m_layout.rowBytes, 1);
     // Both formats go on the clipboard together, or neither.
     std::unique_ptr<QMimeData> mime;
@@ -42,7 +42,7 @@ void CHexEditBase::Copy()
 
 void CHexEditBase::Paste()
 {
-    if (m_readOnly || m_length == 0) return;
+    if (m_readOnly || m_image.length() == 0) return;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime || !mime->hasFormat(QLatin1String(kBinaryDataFormat))) return; // text is never pasted
     const QByteArray raw = mime->data(QLatin1String(kBinaryDataFormat));
@@ -50,10 +50,9 @@ void CHexEditBase::Paste()
         decodeBinaryBlock(reinterpret_cast<const std::uint8_t*>(raw.constData()), std::size_t(raw.size()));
     if (!block) return;
     const std::uint32_t p = HasSelection() ? m_selStart : m_caret;
-    const std::uint32_t n = pasteCount(p, block->count, m_length);
+    const std::uint32_t n = pasteCount(p, block->count, m_image.length());
     if (n == 0) return;
-    std::copy(block->bytes, block->bytes + n, m_data.begin() + p);
-    if (m_observer) m_observer->rangeChanged(p, n);
+    m_image.write(p, block->bytes, n);
     SetSelection(p, p + n - 1, true, false);
     SetCaret(p + n - 1, false);
     invalidate();
@@ -65,7 +64,7 @@ void CHexEditBase::contextMenuEvent(QContextMenuEvent* e)
     QPoint client(5, 5); // from the keyboard: caret and selection stay
     if (e->reason() != QContextMenuEvent::Keyboard) {
         client = viewport()->mapFromGlobal(e->globalPos());
-        if (m_length > 0) {
+        if (m_image.length() > 0) {
             const std::uint32_t byte = HitTest(client).offset;
             if (!HasSelection() || byte < m_selStart || byte > m_selEnd) {
                 if (HasSelection()) SetSelection(kNone, kNone, false, true);

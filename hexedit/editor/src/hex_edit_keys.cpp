@@ -90,9 +90,9 @@ void CHexEditBase::keyPressEvent(QKeyEvent* e)
             break;
         }
         // The only way for the user to change marks.
-        for (std::uint8_t& b : m_marks)
-            b = e->key() == Qt::Key_Asterisk ? std::uint8_t(~b) : e->key() == Qt::Key_Plus ? 0xFF : 0x00;
-        if (m_observer) m_observer->rangeChanged(0, m_length);
+        m_image.changeAllMarks(e->key() == Qt::Key_Asterisk ? ImageModel::MarkChange::Invert
+                               : e->key() == Qt::Key_Plus   ? ImageModel::MarkChange::Set
+                                                            : ImageModel::MarkChange::Clear);
         invalidate();
         break;
     default: handled = false; break;
@@ -113,25 +113,23 @@ void CHexEditBase::keyPressEvent(QKeyEvent* e)
 
 void CHexEditBase::typeHexDigit(int digit)
 {
-    if (m_length == 0 || m_readOnly) return;
+    if (m_image.length() == 0 || m_readOnly) return;
     const std::uint32_t offset = m_caret;
-    std::uint8_t& byte = m_data[offset];
-    const std::uint8_t before = byte;
+    const std::uint8_t byte = m_image.byte(offset);
     if (m_caretHigh) {
-        byte = std::uint8_t((byte & 0x0F) | (digit << 4));
+        m_image.setByte(offset, std::uint8_t((byte & 0x0F) | (digit << 4)));
         MoveCaret(0, false);
     } else {
-        byte = std::uint8_t((byte & 0xF0) | digit);
+        m_image.setByte(offset, std::uint8_t((byte & 0xF0) | digit));
         MoveCaret(+1, true);
     }
-    if (m_observer) m_observer->byteChanged(offset, before, byte);
     invalidate();
     NotifyChange();
 }
 
 void CHexEditBase::MoveCaret(int delta, bool high)
 {
-    if (m_length == 0) return;
+    if (m_image.length() == 0) return;
     const bool shift = shiftHeld();
     if (!shift) {
         m_anchor = kNone;
@@ -139,8 +137,8 @@ void CHexEditBase::MoveCaret(int delta, bool high)
     }
     std::uint32_t offset = m_caret;
     if (delta > 0) {
-        if (std::uint64_t(m_caret) + std::uint64_t(delta) >= m_length) {
-            offset = m_length - 1;
+        if (std::uint64_t(m_caret) + std::uint64_t(delta) >= m_image.length()) {
+            offset = m_image.length() - 1;
             high = false;
         } else {
             offset = m_caret + std::uint32_t(delta);

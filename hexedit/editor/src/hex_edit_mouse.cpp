@@ -35,8 +35,8 @@ CHexEditBase::Hit CHexEditBase::HitTest(QPoint client)
     Hit hit;
     const std::uint64_t offset = (std::uint64_t(l.topRow) + std::uint64_t(row)) * l.rowBytes + std::uint64_t(c / 3);
     hit.high = c % 3 == 0;
-    if (offset >= m_length) {
-        hit.offset = m_length == 0 ? 0 : m_length - 1;
+    if (offset >= m_image.length()) {
+        hit.offset = m_image.length() == 0 ? 0 : m_image.length() - 1;
         hit.high = false;
     } else {
         hit.offset = std::uint32_t(offset);
@@ -56,7 +56,7 @@ void CHexEditBase::mousePressEvent(QMouseEvent* e)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    if (m_length == 0) return;
+    if (m_image.length() == 0) return;
     const QPoint p = e->position().toPoint();
     const Hit hit = HitTest(p);
     SetCaret(hit.offset, hit.high);
@@ -71,7 +71,7 @@ void CHexEditBase::mousePressEvent(QMouseEvent* e)
 
 void CHexEditBase::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!(e->buttons() & Qt::LeftButton) || m_anchor == kNone || m_length == 0) return;
+    if (!(e->buttons() & Qt::LeftButton) || m_anchor == kNone || m_image.length() == 0) return;
     const QPoint p = e->position().toPoint();
     if (contains(m_dragRect, p)) return;
     m_dragRect = PixelRect{-1, -1, -1, -1}; // the threshold is passed for this press
@@ -111,7 +111,7 @@ void CHexEditBase::mouseDoubleClickEvent(QMouseEvent* e)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    if (m_length == 0) return;
+    if (m_image.length() == 0) return;
     const Hit hit = HitTest(e->position().toPoint());
     SetCaret(hit.offset, hit.high);
     SetSelection(hit.offset, hit.offset, false, false);
@@ -127,7 +127,7 @@ EditorTimers& CHexEditBase::timers()
 
 void CHexEditBase::StartAutoScroll(QPoint point, int step, int delay)
 {
-    if (m_length == 0) return;
+    if (m_image.length() == 0) return;
     m_dragPoint = point;
     m_autoScrollStep = step;
     m_autoScrollDelay = std::uint16_t(delay);
@@ -151,7 +151,7 @@ void CHexEditBase::OnTimer(int id)
         toggleCaretBlink();
         return;
     }
-    if (id != kAutoScrollTimer || m_length == 0 || !m_timerOn) return;
+    if (id != kAutoScrollTimer || m_image.length() == 0 || !m_timerOn) return;
     if (m_autoScrollCount > 0) {
         --m_autoScrollCount;
         return;

@@ -39,12 +39,12 @@ void CHexEditBase::paintEvent(QPaintEvent*)
     const PixelRect& d = m_layout.dataRect;
     p.setClipRect(QRect(QPoint(d.left - 2, d.top), QPoint(d.right + 1, d.bottom - 1)));
 
-    if (m_length > 0) {
+    if (m_image.length() > 0) {
         const std::uint32_t rb = m_layout.rowBytes;
         const std::uint64_t first = std::uint64_t(m_layout.topRow) * rb;
-        if (first < m_length) {
+        if (first < m_image.length()) {
             const std::uint64_t shownEnd = first + std::uint64_t(m_layout.visibleRows) * rb;
-            const std::uint32_t lastFirst = std::uint32_t(std::min<std::uint64_t>(shownEnd, m_length - 1));
+            const std::uint32_t lastFirst = std::uint32_t(std::min<std::uint64_t>(shownEnd, m_image.length() - 1));
             if (m_showAddress) paintAddressColumn(p, std::uint32_t(first), lastFirst);
             paintHexColumn(p, std::uint32_t(first), lastFirst);
             if (m_showAscii) paintAsciiColumn(p, std::uint32_t(first), lastFirst);
@@ -95,7 +95,7 @@ void CHexEditBase::paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uin
     const QColor selBack = selectionBackground(focused);
     const QImage selected = m_cells.strip(K::HexPair, selectionText(focused).rgb(), selBack.rgb(), b);
 
-    auto rowBytes = [&](std::uint64_t rowFirst) { return std::uint32_t(std::min<std::uint64_t>(rb, m_length - rowFirst)); };
+    auto rowBytes = [&](std::uint64_t rowFirst) { return std::uint32_t(std::min<std::uint64_t>(rb, m_image.length() - rowFirst)); };
     auto rowSelected = [&](std::uint64_t rowFirst) {
         return drawSelection && m_selEnd >= rowFirst && m_selStart <= rowFirst + rowBytes(rowFirst) - 1;
     };
@@ -119,7 +119,7 @@ void CHexEditBase::paintHexColumn(QPainter& p, std::uint32_t firstByte, std::uin
             const std::uint64_t offset = rowFirst + i;
             const QImage* strip = IsMarked(std::uint32_t(offset)) ? &marked : &normal;
             if (selectedRow && offset >= m_selStart && offset <= m_selEnd) strip = &selected;
-            cells.draw(QPoint(x + 3 * cw * int(i), y), *strip, m_cells.source(K::HexPair, m_data[offset]));
+            cells.draw(QPoint(x + 3 * cw * int(i), y), *strip, m_cells.source(K::HexPair, m_image.bytes()[offset]));
         }
     }
 }
@@ -137,9 +137,9 @@ void CHexEditBase::paintAsciiColumn(QPainter& p, std::uint32_t firstByte, std::u
     DevicePixelCells cells(p);
     int y = d.top;
     for (std::uint64_t rowFirst = firstByte; rowFirst <= lastFirst; rowFirst += rb, y += lh) {
-        const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(rb, m_length - rowFirst));
+        const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(rb, m_image.length() - rowFirst));
         for (std::uint32_t i = 0; i < n; ++i)
-            cells.draw(QPoint(x + cw * int(i), y), strip, m_cells.source(K::Ascii, m_data[rowFirst + i]));
+            cells.draw(QPoint(x + cw * int(i), y), strip, m_cells.source(K::Ascii, m_image.bytes()[rowFirst + i]));
     }
 }
 

@@ -28,7 +28,7 @@ void CHexEditBase::RecalcLayout()
     in.showAscii = m_showAscii;
     in.autoRowBytes = m_autoRowBytes;
     in.bytesPerRow = m_bytesPerRow;
-    in.length = m_length;
+    in.length = m_image.length();
     in.topRow = m_layout.topRow;
     in.scrollX = m_layout.scrollX;
     m_layout = computeHexLayout(in);
@@ -114,7 +114,7 @@ void CHexEditBase::ScrollPixels(int delta, bool redraw)
 void CHexEditBase::MakeVisible(std::uint32_t start, std::uint32_t end, bool redraw)
 {
     if (m_layoutDirty) RecalcLayout();
-    if (m_length == 0) return;
+    if (m_image.length() == 0) return;
     SetTopRow(topRowShowing(m_layout, start, end), false);
     SetScrollX(scrollXShowing(m_layout, start, end), false);
     if (redraw) invalidate();
@@ -124,7 +124,7 @@ void CHexEditBase::SetCaret(std::uint32_t offset, bool high)
 {
     m_caret = offset;
     m_caretHigh = high;
-    if (m_length == 0) {
+    if (m_image.length() == 0) {
         destroyCaret();
         return;
     }
@@ -217,7 +217,7 @@ void CHexEditBase::focusOutEvent(QFocusEvent* event)
 
 void CHexEditBase::scrollContentsBy(int, int)
 {
-    if (m_settingBars || m_length == 0) return;
+    if (m_settingBars || m_image.length() == 0) return;
     SetTopRow(std::uint32_t(std::max(0, verticalScrollBar()->value())), true);
     SetScrollX(std::uint32_t(std::max(0, horizontalScrollBar()->value())), true);
 }

@@ -27,7 +27,7 @@ COverviewStrip::COverviewStrip(CHexEditBase* editor, QWidget* parent) : QWidget(
     setFocusPolicy(Qt::NoFocus); // the keys stay with the editor
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    editor->setImageObserver(this);
+    editor->image().addObserver(this);
     // The editor repaints after every scroll, layout or colour change; the
     // frame follows once that paint has laid it out.
     editor->viewport()->installEventFilter(this);
@@ -36,7 +36,7 @@ COverviewStrip::COverviewStrip(CHexEditBase* editor, QWidget* parent) : QWidget(
 
 COverviewStrip::~COverviewStrip()
 {
-    if (m_editor) m_editor->setImageObserver(nullptr);
+    if (m_editor) m_editor->image().removeObserver(this);
 }
 
 void COverviewStrip::setEmptyValueSource(std::function<std::uint8_t()> source)

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "quorvel/hexedit/image_formats.h"
-#include "quorvel/hexedit/rom_set.h"
+#include "quorvel/image/image_formats.h"
+#include "quorvel/image/rom_set.h"
 
 namespace quorvel::cli {
 
@@ -73,6 +73,5 @@ ParseResult parseArguments(int argc, const char* const* argv);
 // "12", "12.5", "12.75V" -> tenths of a volt (rounded to the nearest tenth).
 std::optional<unsigned> parseVolts(const std::string& text);
 
-void printUsage();
 
 }  // namespace quorvel::cli

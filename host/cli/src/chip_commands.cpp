@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "quorvel/hexedit/rom_set_files.h"
+#include "quorvel/image/rom_set_files.h"
 #include "mismatch_report.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/detect.h"
 #include "quorvel/host/device_commands.h"
 #include "quorvel/host/lock_support.h"
 #include "quorvel/host/write_check.h"
-#include "quorvel/hexedit/image_formats.h"
-#include "quorvel/hexedit/rom_hashes.h"
+#include "quorvel/image/image_formats.h"
+#include "quorvel/image/rom_hashes.h"
 #include "quorvel/host/read_passes.h"
 #include "production_command.h"
 

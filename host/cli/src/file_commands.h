@@ -20,7 +20,7 @@ int hashImage(Session& session, bool haveIni);
 int initSettings(const Options& options, const std::string& iniPath);
 
 // The port checks of the machine, the settings and the board: 0 all passed,
-// 1 the board failed, 2 the machine or the settings did.
+// 1 a check failed, 2 the checks could not run (a busy board).
 int runDoctor(Session& session, bool haveIni);
 
 // Blanks the UV-EPROM in the virtual board's socket, as a UV eraser would;

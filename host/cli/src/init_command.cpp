@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "file_commands.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/module_abi.h"
@@ -79,7 +79,7 @@ std::vector<std::string> findModules(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string file = entry->d_name;
         if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".so") != 0) continue;
-        const std::string name = upperCase(file.substr(0, file.size() - 3));
+        const std::string name = platform::upperCase(file.substr(0, file.size() - 3));
         if (isFile(platform::findFile(folder, name + ".cfg"))) names.push_back(name);
     }
     ::closedir(dir);
@@ -92,7 +92,7 @@ std::vector<std::string> findModules(const std::string& folder) {
 
 const sim::ChipCatalogueEntry* findPart(const std::string& part) {
     for (const sim::ChipCatalogueEntry& entry : sim::chipCatalogue())
-        if (equalNoCase(entry.part, part)) return &entry;
+        if (platform::equalsNoCase(entry.part, part)) return &entry;
     return nullptr;
 }
 
@@ -108,7 +108,7 @@ std::optional<ChipChoice> moduleForChip(const std::string& folder, const std::ve
         host::ChipList list;
         if (!list.load(folder, module)) continue;
         for (const host::ChipEntry& chip : list.chips())
-            if (equalNoCase(chip.name, part)) return ChipChoice{module, chip.name};
+            if (platform::equalsNoCase(chip.name, part)) return ChipChoice{module, chip.name};
     }
     return std::nullopt;
 }

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "file_commands.h"
-#include "quorvel/hexedit/rom_hashes.h"
-#include "quorvel/hexedit/rom_set_files.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/rom_hashes.h"
+#include "quorvel/image/rom_set_files.h"
+#include "quorvel/image/image_formats.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/file_lookup.h"
 
 namespace quorvel::cli {
@@ -24,7 +25,7 @@ int listModules(Session& session) {
         struct stat info {};
         const bool present = ::stat(library.c_str(), &info) == 0;
         std::string notes;
-        if (equalNoCase(name, settings.lastmodule)) notes += " (last used)";
+        if (platform::equalsNoCase(name, settings.lastmodule)) notes += " (last used)";
         if (!present) notes += " (no library in the module folder)";
         if (notes.empty())
             std::printf("%s\n", name.c_str());
@@ -46,7 +47,7 @@ void printChipRow(const host::ChipList& chips, const host::ChipEntry& chip, cons
     const char* maker = chip.mfr.empty() ? "-" : chip.mfr.c_str();
     if (module) std::printf("%-11s ", module->c_str());
     std::printf("%-15s %-15s %8u %5s %5s %5s %-8s  %s\n", chip.name.c_str(), maker, chip.size,
-                voltsText(chip.vcc).c_str(), voltsText(chip.vpp).c_str(), voltsText(chip.vid).c_str(), id.c_str(),
+                host::formatVoltage(chip.vcc).c_str(), host::formatVoltage(chip.vpp).c_str(), host::formatVoltage(chip.vid).c_str(), id.c_str(),
                 alg ? alg->name.c_str() : "-");
 }
 
@@ -67,15 +68,9 @@ bool readChipListQuietly(const std::string& moduledir, const std::string& module
     return true;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // Levenshtein distance, without regard to case.
 std::size_t editDistance(std::string_view a, std::string_view b) {
-    const std::string x = lowerCase(a), y = lowerCase(b);
+    const std::string x = platform::lowerCase(a), y = platform::lowerCase(b);
     std::vector<std::size_t> row(y.size() + 1);
     for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= x.size(); ++i) {
@@ -115,7 +110,7 @@ int findInEveryModule(Session& session, const std::string& find) {
     std::vector<NamedChip> names;
     unsigned listed = 0;
     for (const std::string& configured : settings.modules) {
-        const std::string module = upperCase(configured);
+        const std::string module = platform::upperCase(configured);
         host::ChipList chips;
         if (!readChipListQuietly(settings.moduledir, module, chips)) continue;
         for (const host::ChipEntry& chip : chips.chips()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "help_text.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/profile.h"
@@ -162,8 +163,12 @@ int endedBySignal(Session& session, int status) {
 
 int main(int argc, char** argv) {
     ParseResult parsed = parseArguments(argc, argv);
-    if (parsed.options.help) {
-        printUsage();
+    const Options& o = parsed.options;
+    if (o.help || (o.command == "help" && parsed.error.empty())) {
+        // COMMAND --help, help COMMAND, or the list of commands.
+        const std::string& name = o.help ? o.command : (o.files.empty() ? std::string() : o.files[0]);
+        const CommandInfo* command = findCommand(name);
+        std::fputs((command ? commandHelp(*command) : globalHelp()).c_str(), stdout);
         return kExitOk;
     }
     if (parsed.options.version) {

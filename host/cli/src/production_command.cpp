@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "quorvel/hexedit/rom_hashes.h"
+#include "quorvel/image/rom_hashes.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/production_chip.h"

@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "quorvel/hexedit/rom_set_files.h"
+#include "quorvel/image/rom_set_files.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,9 @@
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/doctor.h"
+#include "quorvel/host/option_table.h"
 #include "quorvel/host/settings.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/profile.h"
@@ -105,21 +107,6 @@ std::string suggest(const Options& options, std::string_view words, bool sameMod
     return command + " " + std::string(words) + "`";
 }
 
-std::string upperCase(std::string text) {
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string voltsText(unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
-
 Session::Session(const Options& options, std::string folder, std::string iniPath, TerminalProgress& progress,
                  const TerminalMessages& messages)
     : m_options(options), m_messages(messages), m_host(std::make_unique<host::Host>(std::move(folder))) {
@@ -132,21 +119,19 @@ Session::~Session() = default;
 
 int Session::readSettings() {
     if (m_settingsRead) return kExitOk;
-    if (platform::clock().frequency() == 0) {
-        platform::messageBox("This machine don't support\r\nhigh resolution counter", QV_MB_OK);
-        return kExitUsage;
-    }
-    if (host::readSettings(m_host->profile(), m_host->cwd(), m_host->settings(), m_host->cb()) != 0) {
+    const int read = m_host->readStartSettings();
+    if (read == host::kStartupNoModules) {
         reportError("no modules in " + m_host->profile().path() + " (" + suggest(m_options, "--yes init") +
                     " replaces it with a starter file)");
         return kExitUsage;
     }
+    if (read != host::kStartupOk) return kExitUsage;
     m_settingsRead = true;
     return kExitOk;
 }
 
 std::string Session::moduleName() const {
-    return m_options.module.empty() ? m_host->settings().lastmodule : upperCase(m_options.module);
+    return m_options.module.empty() ? m_host->settings().lastmodule : platform::upperCase(m_options.module);
 }
 
 int Session::loadChipList() {
@@ -161,7 +146,7 @@ void Session::reportModuleChoice() const {
     const host::HostSettings& settings = m_host->settings();
     const std::string name = moduleName();
     for (const std::string& module : settings.modules) {
-        if (equalNoCase(module, name)) {
+        if (platform::equalsNoCase(module, name)) {
             reportError(name + " is not complete in " + settings.moduledir + " (" + suggest(m_options, "modules") +
                         " shows which modules have a library there)");
             return;
@@ -177,7 +162,7 @@ bool Session::onVirtualBoard() const { return m_host->settings().port.virtualBoa
 
 bool Session::moduleConfigured(std::string_view name) const {
     for (const std::string& module : m_host->settings().modules)
-        if (equalNoCase(module, name)) return true;
+        if (platform::equalsNoCase(module, name)) return true;
     return false;
 }
 
@@ -188,7 +173,7 @@ int Session::start() {
     if (!m_host->bindDriver()) return kExitUsage;
     if (const int tested = m_host->portTestResult(); tested != 0) {
         using Kind = host::PortTestVerdict::Kind;
-        const host::PortTestVerdict verdict = host::explainPortTest(m_host->profile(), tested);
+        const host::PortTestVerdict verdict = host::explainPortTest(host::portChoiceOf(*m_host), tested);
         // The board tester's walking one drives the lines of a board that
         // answers wrongly, for a meter to follow; with no port, or nothing on
         // it, there is nothing to exercise.
@@ -247,11 +232,10 @@ bool inTable(const std::uint16_t* table, unsigned value) {
 std::string tableText(const std::uint16_t* table) {
     std::string text;
     if (!table) return text;
-    for (unsigned i = 1; i <= table[0]; ++i) text += (i > 1 ? " " : "") + voltsText(table[i]);
+    for (unsigned i = 1; i <= table[0]; ++i) text += (i > 1 ? " " : "") + host::formatVoltage(table[i]);
     return text;
 }
 
-std::string optionName(const OptionDescriptor& entry) { return std::string(entry.name, strnlen(entry.name, 15)); }
 
 // Decimal or 0x hex, the whole text.
 std::optional<std::int32_t> parseOptionValue(const std::string& text) {
@@ -285,7 +269,9 @@ int Session::applyOverrides() {
     for (const Supply& supply : supplies) {
         if (!supply.value) continue;
         if (!(supply.noneAllowed && *supply.value == 0) && !inTable(supply.table, *supply.value)) {
-            reportError(std::string(supply.name) + " " + voltsText(*supply.value) + ": the driver offers " +
+            // The value as given, not rounded to the half-volt step it lies in.
+            const std::string given = std::to_string(*supply.value / 10) + "." + std::to_string(*supply.value % 10);
+            reportError(std::string(supply.name) + " " + given + ": the driver offers " +
                         tableText(supply.table));
             return kExitUsage;
         }
@@ -294,40 +280,32 @@ int Session::applyOverrides() {
 
     if (!m_options.algorithm.empty()) {
         const auto& defs = m_host->chips().algDefs();
-        std::string names;
-        for (std::size_t k = 0; k < defs.size(); ++k) {
-            if (equalNoCase(defs[k].name, m_options.algorithm)) {
-                cb.wralg = std::uint8_t(k);
-                if (cb.options) host::fillOptionValues(cb.options, m_host->chips(), cb.wralg);
-                names.clear();
-                break;
-            }
-            names += (names.empty() ? "\"" : ", \"") + defs[k].name + "\"";
-        }
-        if (!names.empty() || defs.empty()) {
+        const std::optional<std::uint8_t> index = host::algorithmIndex(m_host->chips(), m_options.algorithm);
+        if (!index) {
+            std::string names;
+            for (const host::AlgDef& def : defs) names += (names.empty() ? "\"" : ", \"") + def.name + "\"";
             reportError("--alg " + m_options.algorithm + ": the chip list of " + moduleName() + " has " +
                         (defs.empty() ? std::string("no algorithm groups") : names));
             return kExitUsage;
         }
+        host::chooseAlgorithm(cb, m_host->chips(), *index);
     }
 
     for (const auto& [name, text] : m_options.settings) {
-        OptionDescriptor* entry = nullptr;
-        std::string names;
-        for (OptionDescriptor* e = cb.options; e && e->kind; ++e) {
-            if (equalNoCase(optionName(*e), name)) entry = e;
-            names += (names.empty() ? "" : ", ") + optionName(*e);
-        }
+        OptionDescriptor* entry = host::findOption(cb.options, name);
         if (!entry) {
+            std::string names;
+            for (const OptionDescriptor* e = cb.options; e && e->kind; ++e)
+                names += (names.empty() ? "" : ", ") + host::optionName(*e);
             reportError("--set " + name + ": " + moduleName() + " has " +
                         (names.empty() ? std::string("no options") : "the options " + names));
             return kExitUsage;
         }
-        if (equalNoCase(optionName(*entry), "WrAlg")) {
+        if (host::isAlgorithmOption(*entry)) {
             reportError("--set " + name + ": choose the algorithm group with --alg");
             return kExitUsage;
         }
-        if (!std::isupper(static_cast<unsigned char>(entry->kind))) {
+        if (!host::isEditableOption(*entry)) {
             reportError("--set " + name + ": the option is read-only");
             return kExitUsage;
         }
@@ -337,9 +315,9 @@ int Session::applyOverrides() {
             return kExitUsage;
         }
         // The bounds a chip list's algorithm values keep to hold here too.
-        if (const host::AlgValueBound* bound = host::algValueBound(moduleName(), optionName(*entry));
+        if (const host::AlgValueBound* bound = host::algValueBound(moduleName(), host::optionName(*entry));
             bound && (*value < 0 || *value > bound->max)) {
-            reportError("--set " + name + "=" + text + ": " + optionName(*entry) + " is from 0 to " +
+            reportError("--set " + name + "=" + text + ": " + host::optionName(*entry) + " is from 0 to " +
                         std::to_string(bound->max) + " (" + std::string(bound->why) + ")");
             return kExitUsage;
         }

@@ -10,6 +10,7 @@
 #include "arguments.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/image_buffer.h"
+#include "quorvel/platform/text_case.h"
 #include "terminal_messages.h"
 #include "terminal_progress.h"
 
@@ -95,10 +96,5 @@ void reportInfo(const Options& options, const std::string& text);
 std::string suggest(const Options& options, std::string_view words, bool sameModuleAndChip = false);
 // A word for the shell: quoted when it holds more than letters, digits and -_./=:.
 std::string shellWord(std::string_view word);
-
-std::string upperCase(std::string text);
-bool equalNoCase(std::string_view a, std::string_view b);
-// Tenths of a volt as "12.5".
-std::string voltsText(unsigned tenths);
 
 }  // namespace quorvel::cli

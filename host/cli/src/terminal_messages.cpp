@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "quorvel/module_abi.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::cli {
 
@@ -32,7 +33,7 @@ ButtonSet buttonSet(unsigned flags) {
 // The button a typed answer names within the set; 0 when it names none.
 int typedButton(unsigned flags, char c) {
     const unsigned set = flags & 0x0F;
-    c = char(std::tolower(static_cast<unsigned char>(c)));
+    c = platform::asciiLower(c);
     const bool hasCancel = set == QV_MB_OKCANCEL || set == QV_MB_YESNOCANCEL || set == QV_MB_RETRYCANCEL;
     if (c == 'c' && hasCancel) return QV_IDCANCEL;
     if ((c == 'o' || c == 'y') && set == QV_MB_OKCANCEL) return QV_IDOK;

@@ -111,6 +111,11 @@ void TerminalProgress::close() {
                      durationText(seconds).c_str(), m_cancelReported ? "  cancelled" : "");
         m_lineOpen = false;
     }
+    // Plain lines end as the bar does: a finished run says 100%.
+    if (m_style == ProgressStyle::Lines && m_total && !m_cancelReported && m_lastTenth < 10) {
+        printLines(m_output, m_label + ": 100%");
+        m_lastTenth = 10;
+    }
     std::fflush(m_output);
 }
 

@@ -1,48 +1,43 @@
 #include "quorvel/host/board_guard.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/host/host.h"
 #include "quorvel/platform/parport_inventory.h"
+#include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
-namespace {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
-
-std::optional<platform::LockPlace> boardLockPlace(const platform::ProfileStore& ini, const std::string& cwd,
-                                                  const platform::SystemPaths& system) {
-    std::string access = lowerCase(ini.getString("port", "access", "ppdev"));
-    if (access.empty()) access = "ppdev";
-    const std::uint16_t base = acceptedPort(ini.getInt("main", "port", kDefaultPort));
+std::optional<platform::LockPlace> boardLockPlace(const platform::PortSettings& port, std::uint16_t base,
+                                                  const std::string& cwd, const platform::SystemPaths& system) {
+    const std::string access = port.accessUsed();
     if (access == "sim") {
-        // As the virtual board takes its [board] store.
-        std::string store = ini.getString("board", "store");
+        // Where the virtual board keeps its chips: its own section of the
+        // file it reads, as it takes it.
+        std::string store = platform::ProfileStore(port.iniPath).getString("board", "store");
         if (store.empty()) store = "virtual-chips";
         if (store[0] != '/') store = cwd + "/" + store;
         return platform::folderLockPlace(store, kBoardLockName);
     }
     if (access == "direct") return platform::folderLockPlace(platform::lockFolder(), "quorvel-port-" + platform::hexAddress(base) + ".lock");
-    std::string device = ini.getString("port", "device");
+    std::string device = port.device;
     if (device.empty()) {
-        for (const platform::ParportEntry& port : platform::listParports(system))
-            if (port.base == base) device = port.devicePath;
+        for (const platform::ParportEntry& entry : platform::listParports(system))
+            if (entry.base == base) device = entry.devicePath;
     }
     if (device.empty()) return std::nullopt;
     return platform::deviceLockPlace(device);
 }
 
 std::optional<platform::LockPlace> boardLockPlace(Host& host) {
-    return boardLockPlace(host.profile(), host.cwd(), platform::SystemPaths{});
+    // The bound driver's base, which a port chosen in this session may have
+    // changed; before the binding, the one the driver will get.
+    const std::uint16_t base =
+        host.driverBound() ? host.portadr() : acceptedPort(host.profile().getInt("main", "port", kDefaultPort));
+    return boardLockPlace(host.settings().port, base, host.cwd(), platform::SystemPaths{});
 }
 
 std::string boardBusyText(const platform::LockHolder& holder) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "quorvel/host/cfg_tokenizer.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -25,6 +26,7 @@ constexpr AlgValueBound kBounds[] = {
     {"", "Adr1", 0xFFFF, "a command address of 16 bits"},
     {"", "Adr2", 0xFFFF, "a command address of 16 bits"},
     {"ERASEPROM", "Vccv", 60, "6.0 V, the module's own limit"},
+    {"ERASEPROM", "VfVpp", 140, "14.0 V, the module's own limit"},
     {"MCUPROG", "Vccp", 65, "6.5 V, the module's own limit"},
     {"MCUPROG", "Vccv", 65, "6.5 V, the module's own limit"},
     {"MCUPROG", "ETime", 10000, "10 ms, the erase pulse of the AT89C4051's datasheet"},
@@ -35,6 +37,7 @@ constexpr AlgValueBound kBounds[] = {
     {"FLASHVPP", "WrTime", 20, "twice the 10 us program pulse of the 28F datasheets"},
     {"FLASHVPP", "ErTime", 20000, "twice the 10 ms erase pulse of the 28F datasheets"},
     {"FLASHVPP", "VfTime", 1000, "1 ms, a hundred times the module's default"},
+    {"FLASHVPP", "ErNum", 1000, "1000 erase pulses, the Quick-Erase limit of the 28F datasheets"},
 };
 
 } // namespace
@@ -43,7 +46,7 @@ std::span<const std::string_view> chipRowKeys() { return kChipRowKeys; }
 
 bool isChipRowKey(std::string_view key) {
     return std::any_of(kChipRowKeys.begin(), kChipRowKeys.end(),
-                       [key](std::string_view known) { return cfgKeyEquals(key, known); });
+                       [key](std::string_view known) { return platform::equalsNoCase(key, known); });
 }
 
 std::span<const AlgValueBound> algValueBounds() { return kBounds; }
@@ -51,9 +54,9 @@ std::span<const AlgValueBound> algValueBounds() { return kBounds; }
 const AlgValueBound* algValueBound(std::string_view module, std::string_view name) {
     const AlgValueBound* common = nullptr;
     for (const AlgValueBound& bound : kBounds) {
-        if (!cfgKeyEquals(bound.name, name)) continue;
+        if (!platform::equalsNoCase(bound.name, name)) continue;
         if (bound.module.empty()) common = &bound;
-        else if (cfgKeyEquals(bound.module, module)) return &bound;
+        else if (platform::equalsNoCase(bound.module, module)) return &bound;
     }
     return common;
 }

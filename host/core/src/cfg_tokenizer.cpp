@@ -22,16 +22,6 @@ int digitValue(char c) {
 
 } // namespace
 
-bool cfgKeyEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 CfgTokenizer::CfgTokenizer(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {}
 
 bool CfgTokenizer::readCfgToken(CfgMode mode, std::string_view& token) {

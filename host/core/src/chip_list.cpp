@@ -12,10 +12,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "quorvel/host/option_table.h"
 #include "quorvel/host/cfg_keys.h"
 #include "quorvel/host/cfg_tokenizer.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -64,7 +66,7 @@ struct NulByte {
 // that is not one. The lines after it belong to no row.
 bool startsLikeSection(std::string_view key) {
     for (const std::string_view word : {std::string_view("chip"), std::string_view("algdef")}) {
-        if (key.size() < word.size() || !cfgKeyEquals(key.substr(0, word.size()), word)) continue;
+        if (key.size() < word.size() || !platform::equalsNoCase(key.substr(0, word.size()), word)) continue;
         if (key.size() == word.size()) return true;
         const auto next = static_cast<unsigned char>(key[word.size()]);
         if (!std::isalnum(next) && next != '_') return true;
@@ -101,10 +103,10 @@ public:
             const std::size_t at = m_tokens.tokenStart();
             if (!readEquals()) break; // readKey left the position on a "="
             const std::string_view value = readValue();
-            if (cfgKeyEquals(key, "chip")) {
+            if (platform::equalsNoCase(key, "chip")) {
                 endSection(at);
                 beginChip(at, value);
-            } else if (cfgKeyEquals(key, "algdef")) {
+            } else if (platform::equalsNoCase(key, "algdef")) {
                 endSection(at);
                 beginAlgDef(value);
             } else if (startsLikeSection(key)) {
@@ -262,8 +264,7 @@ private:
             m_nuls[m_nextNul].told = true;
             problem("line " + std::to_string(m_nuls[m_nextNul].line) + " holds a NUL byte");
         }
-        std::string lower = m_chips.back().name;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string lower = platform::lowerCase(m_chips.back().name);
         if (m_problem.empty()) {
             if (const auto earlier = m_nameLines.find(lower); earlier != m_nameLines.end())
                 problem("the name is taken by the row on line " + std::to_string(earlier->second));
@@ -280,27 +281,27 @@ private:
 
     void applyChipKey(std::size_t at, std::string_view key, std::string_view value) {
         ChipEntry& chip = m_chips.back();
-        if (cfgKeyEquals(key, "mfr")) {
+        if (platform::equalsNoCase(key, "mfr")) {
             chip.mfr = cutName(value);
-        } else if (cfgKeyEquals(key, "size")) {
+        } else if (platform::equalsNoCase(key, "size")) {
             applySize(chip, key, value);
-        } else if (cfgKeyEquals(key, "vcc")) {
+        } else if (platform::equalsNoCase(key, "vcc")) {
             chip.vcc = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "vpp")) {
+        } else if (platform::equalsNoCase(key, "vpp")) {
             chip.vpp = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "vid")) {
+        } else if (platform::equalsNoCase(key, "vid")) {
             chip.vid = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "alguse")) {
+        } else if (platform::equalsNoCase(key, "alguse")) {
             applyAlgUse(chip, value);
             m_algUseText = "alguse=" + shownText(value);
-        } else if (cfgKeyEquals(key, "id")) {
+        } else if (platform::equalsNoCase(key, "id")) {
             chip.id = readIdentifier(value);
             if (!chip.id) problem(key, value, "is not eight hex digits");
-        } else if (cfgKeyEquals(key, "pvcc")) {
+        } else if (platform::equalsNoCase(key, "pvcc")) {
             chip.pvcc = readVoltage(key, value);
-        } else if (cfgKeyEquals(key, "note")) {
+        } else if (platform::equalsNoCase(key, "note")) {
             chip.note = std::string(value);
-        } else if (cfgKeyEquals(key, "lock")) {
+        } else if (platform::equalsNoCase(key, "lock")) {
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
             chip.lock = cutName(value);
         } else if (!isChipRowKey(key)) {
@@ -388,7 +389,7 @@ private:
                                     std::string(bound->why) + ")" + used);
         }
         m_algDefs.back().params.push_back({cutName(key), std::int32_t(std::uint32_t(v))});
-        if (cfgKeyEquals(key, "Tpw") || cfgKeyEquals(key, "Nmul")) m_overprogramLine = lineAt(at);
+        if (platform::equalsNoCase(key, "Tpw") || platform::equalsNoCase(key, "Nmul")) m_overprogramLine = lineAt(at);
     }
 
     // Tpw x Nmul is one pulse: when it is too long, Nmul is left out.
@@ -401,7 +402,7 @@ private:
                                    std::to_string(tpw->value) + " is an overprogram pulse of more than " +
                                    std::to_string(kMaxOverprogramUs / 1000) +
                                    " ms; the module's default is used";
-        std::erase_if(def.params, [](const CfgKeyValue& pair) { return cfgKeyEquals(pair.name, "Nmul"); });
+        std::erase_if(def.params, [](const CfgKeyValue& pair) { return platform::equalsNoCase(pair.name, "Nmul"); });
         m_refused.push_back({m_overprogramLine, def.name, reason, false, Section::AlgDef});
     }
 
@@ -460,7 +461,7 @@ private:
 
 const CfgKeyValue* AlgDef::find(std::string_view wanted) const {
     for (auto it = params.rbegin(); it != params.rend(); ++it)
-        if (cfgKeyEquals(it->name, wanted)) return &*it;
+        if (platform::equalsNoCase(it->name, wanted)) return &*it;
     return nullptr;
 }
 
@@ -533,7 +534,7 @@ void ChipList::buildModuleDefaults(const OptionDescriptor* table) {
              entry->def});
 }
 
-bool isGenericRow(const ChipEntry& chip) { return cfgKeyEquals(chip.mfr, "generic"); }
+bool isGenericRow(const ChipEntry& chip) { return platform::equalsNoCase(chip.mfr, "generic"); }
 
 std::uint8_t wralgFor(const ChipEntry& chip) { return std::uint8_t(chip.alguse[0] - 1); }
 
@@ -541,12 +542,11 @@ void fillOptionValues(OptionDescriptor* table, const ChipList& list, std::uint8_
     if (!table || list.algDefCount() == 0) return;
     const AlgDef* def = list.algDefAt(unsigned(wralg) + 1);
     for (OptionDescriptor* entry = table; entry->kind != 0; ++entry) {
-        const std::string_view name(entry->name, strnlen(entry->name, sizeof entry->name));
-        if (cfgKeyEquals(name, "WrAlg")) {
+        if (isAlgorithmOption(*entry)) {
             entry->value = wralg;
             continue;
         }
-        const CfgKeyValue* pair = def ? def->find(name) : nullptr;
+        const CfgKeyValue* pair = def ? def->find(optionName(*entry)) : nullptr;
         entry->value = pair ? pair->value : entry->def;
     }
 }
@@ -558,9 +558,8 @@ std::string identifierText(std::uint32_t id) {
 }
 
 bool chipNameContains(const ChipEntry& chip, std::string_view text) {
-    const auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
     const auto found = std::search(chip.name.begin(), chip.name.end(), text.begin(), text.end(),
-                                   [&lower](char a, char b) { return lower(a) == lower(b); });
+                                   [](char a, char b) { return platform::asciiLower(a) == platform::asciiLower(b); });
     return text.empty() || found != chip.name.end();
 }
 

@@ -5,6 +5,7 @@
 
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/host.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -43,21 +44,13 @@ constexpr std::array<FormerChipName, 21> kFormerNames{{
     {"AT89C55", "MCUPROG", "", "its programming figures are not confirmed"},
 }};
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::span<const FormerChipName> formerChipNames() { return kFormerNames; }
 
 const FormerChipName* formerChipName(std::string_view name) {
     for (const FormerChipName& former : kFormerNames)
-        if (sameNoCase(former.name, name)) return &former;
+        if (platform::equalsNoCase(former.name, name)) return &former;
     return nullptr;
 }
 
@@ -68,7 +61,7 @@ ChipLookup lookUpChip(const Host& host, std::string_view name) {
     const FormerChipName* former = formerChipName(name);
     if (!former) return lookup;
     const std::string named(former->name);
-    if (!sameNoCase(former->module, host.boundModule())) {
+    if (!platform::equalsNoCase(former->module, host.boundModule())) {
         lookup.refusal = named + " is a chip of " + std::string(former->module) + ", not of " + host.boundModule();
         return lookup;
     }

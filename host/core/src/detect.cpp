@@ -6,7 +6,10 @@
 #include "quorvel/host/cfg_tokenizer.h"
 #include "quorvel/host/device_commands.h"
 #include "quorvel/host/host.h"
+#include "quorvel/host/option_table.h"
 #include "quorvel/host/services.h"
+#include "quorvel/host/voltage_text.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 
@@ -19,9 +22,7 @@ struct Setting {
     bool algorithm; // an option value of the row's algorithm
 };
 
-std::string volts(std::uint16_t tenths) {
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " V";
-}
+std::string volts(std::uint16_t tenths) { return formatVoltage(tenths) + " V"; }
 
 const AlgDef* algorithmOf(const ChipList& chips, const ChipEntry& chip) {
     return chips.algDefAt(unsigned(wralgFor(chip)) + 1);
@@ -43,8 +44,8 @@ std::vector<Setting> settingsOf(const ChipList& chips, const OptionDescriptor* o
         return settings;
     }
     for (const OptionDescriptor* entry = options; entry->kind != 0; ++entry) {
-        const std::string name(entry->name, strnlen(entry->name, sizeof entry->name));
-        if (cfgKeyEquals(name, "WrAlg")) continue;
+        if (isAlgorithmOption(*entry)) continue;
+        const std::string name = optionName(*entry);
         const CfgKeyValue* pair = def ? def->find(name) : nullptr;
         const std::int32_t value = pair ? pair->value : entry->def;
         char text[24];

@@ -24,12 +24,6 @@ const DeviceCommand* deviceCommandByCode(int code) {
     return nullptr;
 }
 
-const DeviceCommand* deviceCommandById(int commandId) {
-    for (const DeviceCommand& command : kDeviceCommands)
-        if (command.commandId == commandId) return &command;
-    return nullptr;
-}
-
 bool commandEnabled(const Host& host, int code) {
     if (!deviceCommandByCode(code) || !host.moduleBound() || !host.driverBound()) return false;
     if (code == QV_CMD_LOCK && !lockAllowedByRow(host)) return false;
@@ -292,7 +286,7 @@ int checkedWrite(Host& host, StatusSink& status, ChangeRequest& change, ResultRe
             }
             change.erased = true;
         }
-        if (change.fit->held) status.note(heldText(*change.fit));
+        if (change.fit->held) status.held(heldText(*change.fit));
     }
     status.setStatus("Writing ...");
     return callDeviceModule(host, QV_CMD_WRITE).value_or(kCommandRefused);
@@ -347,12 +341,6 @@ int runDeviceCommand(Host& host, int code, StatusSink& status, IdMismatch onMism
 
 namespace {
 
-// "Blank check" from "Blank check\tF8".
-std::string commandName(const DeviceCommand& command) {
-    const std::string_view text = command.menuText;
-    return std::string(text.substr(0, text.find('\t')));
-}
-
 std::string hex(std::uint32_t v, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, v);
@@ -378,7 +366,7 @@ bool coversTheChip(ResultReport kind) {
 
 std::string outcomeText(const DeviceCommand& command, int result, const ControlBlock& cb,
                         const ProgressCancel& cancel, std::uint64_t ticks, std::uint64_t frequency) {
-    const std::string name = commandName(command);
+    const std::string name = command.name;
     if (cancel.cancelled) {
         const std::uint64_t percent = cancel.end ? std::uint64_t(cancel.position) * 100 / cancel.end : 0;
         return name + " cancelled at " + std::to_string(percent) + "%";

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "quorvel/host/driver_binding.h"
 #include "quorvel/host/host.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/profile.h"
@@ -64,7 +65,8 @@ CheckLine socketLine(Host& host) {
     }
     cb.testins = testins;
     if (!result) return {CheckArea::Board, CheckState::Note, "Socket: not checked, no driver is bound"};
-    const std::string says = messages.texts.empty() ? std::string() : " says \"" + messages.texts.front() + "\"";
+    std::vector<std::string> says;
+    if (!messages.texts.empty()) says.push_back("it says \"" + messages.texts.front() + "\"");
     char text[16];
     switch (*result) {
     case QV_OK:
@@ -73,35 +75,36 @@ CheckLine socketLine(Host& host) {
         std::snprintf(text, sizeof text, "%06X", unsigned(cb.adr));
         return {CheckArea::Board, CheckState::Ok, "Socket: a " + chip + " answers; it is not blank (from " + text + ")"};
     case QV_NOT_INSERTED:
-        return {CheckArea::Board, CheckState::Note,
-                "Socket: the " + chip + " Blank check" + says +
-                    ": the socket is empty or the chip sits wrong (pin 1 at the top, bottom-aligned)"};
+        says.push_back("the socket is empty, or the chip sits wrong (pin 1 up, bottom-aligned)");
+        return {CheckArea::Board, CheckState::Note, "Socket: the " + chip + " Blank check finds no chip", says};
     default:
         std::snprintf(text, sizeof text, "%X", unsigned(*result));
         return {CheckArea::Board, CheckState::Note,
-                "Socket: not known, the " + chip + " Blank check ended with error " + text + says};
+                "Socket: not known, the " + chip + " Blank check ended with error " + text, says};
     }
 }
 
 } // namespace
 
-std::string describePortTest(int initResult) {
+CheckLine portTestCheck(int initResult) {
     const unsigned error = unsigned(initResult) & 0xFF;
     char code[8];
     std::snprintf(code, sizeof code, "%02X", error);
-    if ((initResult & 0xFFFF) == 0) return "the port test passed";
+    if ((initResult & 0xFFFF) == 0) return {CheckArea::Board, CheckState::Ok, "the port test passed"};
     if (error >= 0xFE)
-        return std::string("no answer at all (error ") + code +
-               ": every line reads 1): the board is not connected, has no power, or port= is not this "
-               "machine's port; check the cable and the supply";
-    std::string lines;
-    for (int bit = 7; bit >= 0; --bit) {
-        if (!(error & (1u << bit))) continue;
-        if (!lines.empty()) lines += "; ";
-        lines += kPortTestBits[bit];
-    }
-    return std::string("the port test failed (error ") + code + "): " + lines +
-           ": check the cable, the board's supply, and that port= is this port";
+        return {CheckArea::Board, CheckState::Failed,
+                std::string("no answer at all (error ") + code + ": every line reads 1)",
+                {"the board is not connected, has no power, or port= is not this port",
+                 "check the cable and the supply"}};
+    CheckLine line{CheckArea::Board, CheckState::Failed, std::string("the port test failed (error ") + code + ")"};
+    for (int bit = 7; bit >= 0; --bit)
+        if (error & (1u << bit)) line.mends.emplace_back(kPortTestBits[bit]);
+    line.mends.emplace_back("check the cable, the board's supply, and that port= is this port");
+    return line;
+}
+
+std::string describePortTest(int initResult) {
+    return checkLineSentence(portTestCheck(initResult));
 }
 
 std::vector<CheckLine> checkBoard(Host& host, bool portReachable) {
@@ -111,9 +114,8 @@ std::vector<CheckLine> checkBoard(Host& host, bool portReachable) {
         return lines;
     }
     if (!host.driverBound()) {
-        lines.push_back({CheckArea::Settings, CheckState::Failed,
-                         "Driver: none is bound (driver=" + host.settings().driver +
-                             " in section main): choose it in Edit > Settings"});
+        lines.push_back({CheckArea::Settings, CheckState::Failed, "Driver: none is bound (driver= in section main)",
+                         {"driver=" + host.settings().driver, "choose one in Edit > Settings, or run `quorvel-cli init`"}});
         return lines;
     }
     const std::optional<int> result = host.runPortTest();
@@ -121,7 +123,9 @@ std::vector<CheckLine> checkBoard(Host& host, bool portReachable) {
         lines.push_back({CheckArea::Board, CheckState::Ok, "Board: answers (the driver's port test passed)"});
         lines.push_back(socketLine(host));
     } else {
-        lines.push_back({CheckArea::Board, CheckState::Failed, "Board: " + describePortTest(result.value_or(0x1FF))});
+        CheckLine line = portTestCheck(result.value_or(0x1FF));
+        line.text = "Board: " + line.text;
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -133,7 +137,7 @@ bool anyFailed(const std::vector<CheckLine>& lines, CheckArea area) {
 }
 
 std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system) {
-    return runPortChecks(host, system, readPortChoice(host.profile()));
+    return runPortChecks(host, system, portChoiceOf(host));
 }
 
 std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system, const PortChoice& choice) {
@@ -144,29 +148,70 @@ std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system, con
 }
 
 int checkExitStatus(const std::vector<CheckLine>& lines) {
-    if (anyFailed(lines, CheckArea::Machine) || anyFailed(lines, CheckArea::Settings)) return 2;
-    return anyFailed(lines, CheckArea::Board) ? 1 : 0;
+    for (const CheckLine& line : lines)
+        if (line.state == CheckState::Failed) return 1;
+    return 0;
 }
 
-std::string checkLineText(const CheckLine& line) {
-    switch (line.state) {
-    case CheckState::Ok: return "OK    " + line.text;
-    case CheckState::Failed: return "FAIL  " + line.text;
-    case CheckState::Note: return "NOTE  " + line.text;
+namespace {
+
+// Text that others wrote (a loader's reason, a module's message) may be
+// longer than a terminal line: it goes on as more indented lines, broken at
+// a space outside backquotes so that a command stays whole. Every lead is
+// six columns wide.
+void appendWrapped(std::vector<std::string>& lines, const char* lead, std::string text) {
+    const std::size_t room = kCheckLineWidth - 6;
+    while (text.size() > room) {
+        std::size_t cut = std::string::npos;
+        bool quoted = false;
+        for (std::size_t i = 0; i <= room; ++i) {
+            if (text[i] == '`') quoted = !quoted;
+            else if (text[i] == ' ' && !quoted) cut = i;
+        }
+        if (cut == std::string::npos || cut == 0) break; // one long word: left whole
+        lines.push_back(lead + text.substr(0, cut));
+        text.erase(0, cut + 1);
+        lead = "      ";
     }
-    return line.text;
+    lines.push_back(lead + text);
 }
 
-PortTestVerdict explainPortTest(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
-    for (const CheckLine& line : checkMachineAndSettings(system, readPortChoice(ini)))
-        if (line.state == CheckState::Failed) return {PortTestVerdict::Kind::PortMissing, line.text};
+} // namespace
+
+std::vector<std::string> checkLineLines(const CheckLine& line) {
+    const char* const mark = line.state == CheckState::Ok ? "OK    " : line.state == CheckState::Failed ? "FAIL  " : "NOTE  ";
+    std::vector<std::string> lines;
+    appendWrapped(lines, mark, line.text);
+    for (const std::string& mend : line.mends) appendWrapped(lines, "      ", mend);
+    return lines;
+}
+
+std::string checkLineText(const CheckLine& line, const char* newline) {
+    std::string text;
+    for (const std::string& piece : checkLineLines(line)) text += (text.empty() ? "" : newline) + piece;
+    return text;
+}
+
+std::string checkLineSentence(const CheckLine& line) {
+    std::string text = line.text;
+    for (std::size_t i = 0; i < line.mends.size(); ++i) text += (i == 0 ? ": " : "; ") + line.mends[i];
+    return text;
+}
+
+PortChoice portChoiceOf(Host& host) {
+    return portChoice(host.settings().port, host.profile().getInt("main", "port", kDefaultPort));
+}
+
+PortTestVerdict explainPortTest(const PortChoice& choice, int initResult, const DoctorSystem& system) {
+    for (const CheckLine& line : checkMachineAndSettings(system, choice))
+        if (line.state == CheckState::Failed) return {PortTestVerdict::Kind::PortMissing, checkLineSentence(line)};
     const bool silent = (unsigned(initResult) & 0xFF) >= 0xFE;
     return {silent ? PortTestVerdict::Kind::NoBoard : PortTestVerdict::Kind::BoardFaulty,
             "Board: " + describePortTest(initResult)};
 }
 
-std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult, const DoctorSystem& system) {
-    return explainPortTest(ini, initResult, system).reason + " (see Edit > Settings, Check; or quorvel-cli doctor)";
+std::string hardwareErrorHint(const PortChoice& choice, int initResult, const DoctorSystem& system) {
+    return explainPortTest(choice, initResult, system).reason + " (see Edit > Settings, Check; or quorvel-cli doctor)";
 }
 
 } // namespace quorvel::host

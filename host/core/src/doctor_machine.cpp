@@ -21,6 +21,7 @@
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
 namespace {
@@ -91,9 +92,26 @@ bool mayReadWrite(const DoctorSystem& system, const struct stat& st) {
     return (st.st_mode & 0006) == 0006;
 }
 
-CheckLine ok(CheckArea area, std::string text) { return {area, CheckState::Ok, std::move(text)}; }
-CheckLine failed(CheckArea area, std::string text) { return {area, CheckState::Failed, std::move(text)}; }
-CheckLine note(CheckArea area, std::string text) { return {area, CheckState::Note, std::move(text)}; }
+CheckLine ok(CheckArea area, std::string text, std::vector<std::string> mends = {}) {
+    return {area, CheckState::Ok, std::move(text), std::move(mends)};
+}
+CheckLine failed(CheckArea area, std::string text, std::vector<std::string> mends = {}) {
+    return {area, CheckState::Failed, std::move(text), std::move(mends)};
+}
+CheckLine note(CheckArea area, std::string text, std::vector<std::string> mends = {}) {
+    return {area, CheckState::Note, std::move(text), std::move(mends)};
+}
+
+// A USB printer adapter shows as /dev/usb/lpN: worth naming, since it looks
+// like a parallel port but cannot drive the board.
+std::string usbPrinterAdapter(const DoctorSystem& system) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(system.paths.devRoot + "/usb", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("lp", 0) == 0) return "/dev/usb/" + name;
+    }
+    return {};
+}
 
 std::string portList(const std::vector<ParportEntry>& ports) {
     std::string text;
@@ -107,15 +125,22 @@ std::string portList(const std::vector<ParportEntry>& ports) {
 
 CheckLine kernelLine(const DoctorSystem& system, const std::vector<ParportEntry>& ports) {
     if (!ports.empty()) return ok(CheckArea::Machine, "Parallel port: " + portList(ports));
-    std::string why = sysModuleLoaded(system, "parport_pc")
-                          ? "parport_pc is loaded but found no port (none in the machine, or it is off in the "
-                            "firmware setup)"
-                          : "the driver parport_pc is not loaded";
-    return failed(CheckArea::Machine,
-                  "Parallel port: none; the kernel lists no port in " + system.paths.procRoot +
-                      "/sys/dev/parport, " + why +
-                      ": load the drivers with sudo modprobe parport_pc ppdev, and see why with "
-                      "sudo dmesg | grep -i parport (or set [port] access=sim for the virtual board)");
+    std::vector<std::string> mends;
+    std::string text;
+    if (sysModuleLoaded(system, "parport_pc")) {
+        text = "Parallel port: none; parport_pc is loaded but found no port";
+        mends.push_back("the machine has none, or it is off in the firmware setup");
+    } else {
+        text = "Parallel port: none; the driver parport_pc is not loaded";
+        mends.push_back("load the drivers: `sudo modprobe parport_pc ppdev`");
+    }
+    mends.push_back("see why: `sudo dmesg | grep -i parport`");
+    mends.push_back("a machine without one needs a PCI/PCIe or ExpressCard parallel port card");
+    mends.push_back("USB printer adapters cannot drive the board (no IEEE 1284 registers)");
+    const std::string usb = usbPrinterAdapter(system);
+    if (!usb.empty()) mends.push_back(usb + " is such a USB printer adapter");
+    mends.push_back("without a board: access=sim in section port is the virtual board");
+    return failed(CheckArea::Machine, text, mends);
 }
 
 // The port the settings lead to: device=, else the one at port=, else the
@@ -131,9 +156,9 @@ CheckLine accessLine(const DoctorSystem& system, const std::string& device) {
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0) {
         const std::string mend = sysModuleLoaded(system, "ppdev")
-                                     ? "ppdev is loaded, so udev did not make the device; sudo udevadm trigger"
-                                     : "load the driver ppdev: sudo modprobe ppdev";
-        return failed(CheckArea::Machine, "Access: " + device + " is missing: " + mend);
+                                     ? "ppdev is loaded, so udev did not make it: `sudo udevadm trigger`"
+                                     : "load the driver ppdev: `sudo modprobe ppdev`";
+        return failed(CheckArea::Machine, "Access: " + device + " is missing", {mend});
     }
     const std::vector<GroupEntry> groups = readGroupFile(system.paths.groupFile);
     const GroupEntry* group = groupById(groups, st.st_gid);
@@ -141,16 +166,17 @@ CheckLine accessLine(const DoctorSystem& system, const std::string& device) {
     const std::string who = device + " (" + userName(st.st_uid) + ":" + groupName + " " + modeText(st.st_mode) + ")";
     if (mayReadWrite(system, st)) return ok(CheckArea::Machine, "Access: " + who + " opens for " + system.user);
     if ((st.st_mode & 0060) != 0060)
-        return failed(CheckArea::Machine,
-                      "Access: " + who + " opens only for its owner: give it to group lp with "
-                      "sudo chgrp lp " + device + " && sudo chmod 0660 " + device +
-                      " (a udev rule KERNEL==\"parport[0-9]*\", GROUP=\"lp\", MODE=\"0660\" keeps it so)");
+        return failed(CheckArea::Machine, "Access: " + who + " opens only for its owner",
+                      {"give it to group lp:", "`sudo chgrp lp " + device + " && sudo chmod 0660 " + device + "`",
+                       "(a udev rule KERNEL==\"parport[0-9]*\", GROUP=\"lp\", MODE=\"0660\" keeps it so)"});
     const bool member = group && std::find(group->members.begin(), group->members.end(), system.user) != group->members.end();
     if (member)
-        return failed(CheckArea::Machine, "Access: " + who + " is for group " + groupName + "; " + system.user +
-                                              " is in it, but this login is not yet: log out and in again");
-    return failed(CheckArea::Machine, "Access: " + who + " is for group " + groupName + ": sudo adduser " +
-                                          system.user + " " + groupName + ", then log out and in again");
+        return failed(CheckArea::Machine, "Access: " + who + " is for group " + groupName,
+                      {system.user + " is in it, but this login is not yet: log out and in again",
+                       "(a group counts from the next login on)"});
+    return failed(CheckArea::Machine, "Access: " + who + " is for group " + groupName,
+                  {"add " + system.user + " to it: `sudo usermod -aG " + groupName + " " + system.user + "`",
+                   "then log out and in again (a group counts from the next login on)"});
 }
 
 // The programs that have device open, as "name (pid N)".
@@ -178,21 +204,20 @@ std::string programsWithOpen(const DoctorSystem& system, const std::string& devi
 CheckLine holderLine(const DoctorSystem& system, const ParportEntry& port) {
     const bool lp = std::find(port.devices.begin(), port.devices.end(), "lp") != port.devices.end();
     if (lp)
-        return failed(CheckArea::Machine,
-                      "In use: the printer driver lp holds " + port.name +
-                          ", so no program may claim it: sudo rmmod lp (echo blacklist lp | sudo tee "
-                          "/etc/modprobe.d/no-lp.conf keeps it from coming back)");
+        return failed(CheckArea::Machine, "In use: the printer driver lp holds " + port.name + ", no program may claim it",
+                      {"unload it: `sudo rmmod lp`",
+                       "`echo blacklist lp | sudo tee /etc/modprobe.d/no-lp.conf` keeps it away"});
     const std::string programs = programsWithOpen(system, port.devicePath);
     if (!port.devices.empty()) {
         std::string names;
         for (const std::string& device : port.devices) names += (names.empty() ? "" : ", ") + device;
         return failed(CheckArea::Machine, "In use: " + port.name + " is claimed (" + names + ")" +
-                                              (programs.empty() ? std::string() : " by " + programs) +
-                                              ": close that program, then try again");
+                                              (programs.empty() ? std::string() : " by " + programs),
+                      {"close that program, then try again"});
     }
     if (!programs.empty())
-        return note(CheckArea::Machine, "In use: " + port.devicePath + " is open in " + programs +
-                                            ", which may claim it at any time");
+        return note(CheckArea::Machine, "In use: " + port.devicePath + " is open in " + programs,
+                    {"which may claim it at any time"});
     return ok(CheckArea::Machine, "In use: " + port.name + " is free");
 }
 
@@ -210,26 +235,26 @@ CheckLine portSettingLine(const std::vector<ParportEntry>& ports, const PortChoi
         if (acceptedPort(int(*port.base)) == *port.base)
             return failed(CheckArea::Settings, "Settings: " + given + " in section main is " +
                                                    hexAddress(choice.port) + ", but " + port.name + " is at " +
-                                                   hexAddress(*port.base) + ": put port=" +
-                                                   std::to_string(*port.base) + " there");
+                                                   hexAddress(*port.base),
+                          {"put port=" + std::to_string(*port.base) + " there"});
     }
     const ParportEntry& port = ports.front();
     const std::string where = port.base ? hexAddress(*port.base) : std::string("an unknown address");
-    return failed(CheckArea::Settings,
-                  "Settings: " + port.name + " is at " + where + ", where port= cannot point (0x378, 0x278 or 0x3BC): " +
-                      (ppdev ? "put device=" + port.devicePath + " in section port"
-                             : "use access=ppdev and device=" + port.devicePath + " in section port"));
+    return failed(CheckArea::Settings, "Settings: " + port.name + " is at " + where + ", where port= cannot point",
+                  {"(port= names 0x378, 0x278 or 0x3BC only)",
+                   ppdev ? "put device=" + port.devicePath + " in section port"
+                         : "use access=ppdev and device=" + port.devicePath + " in section port"});
 }
 
 CheckLine directAccessLine(const DoctorSystem& system, std::uint16_t base) {
     const int error = system.directAccess ? system.directAccess(base) : ENOSYS;
     if (error == 0) return ok(CheckArea::Machine, "Access: this process may reach the port's registers directly");
     if (system.uid == 0)
-        return failed(CheckArea::Machine, std::string("Access: direct port access is refused even to root (") +
-                                              std::strerror(error) +
-                                              "; a container or the kernel forbids it): use [port] access=ppdev");
-    return failed(CheckArea::Machine, std::string("Access: access=direct needs root (") + std::strerror(error) +
-                                          "): run it as root, or use [port] access=ppdev");
+        return failed(CheckArea::Machine, std::string("Access: direct access is refused even to root (") +
+                                              std::strerror(error) + ")",
+                      {"a container or the kernel forbids it: use [port] access=ppdev"});
+    return failed(CheckArea::Machine, std::string("Access: access=direct needs root (") + std::strerror(error) + ")",
+                  {"run it as root, or use [port] access=ppdev"});
 }
 
 } // namespace
@@ -259,28 +284,52 @@ DoctorSystem DoctorSystem::ofThisProcess() {
 }
 
 PortChoice readPortChoice(const platform::ProfileStore& ini) {
+    return portChoice(platform::readPortSettings(ini), ini.getInt("main", "port", kDefaultPort));
+}
+
+PortChoice portChoice(const platform::PortSettings& port, int configuredPort) {
     PortChoice choice;
-    const platform::PortSettings port = platform::readPortSettings(ini);
     choice.access = port.access;
     choice.accessGiven = port.accessGiven;
     choice.device = port.device;
-    choice.configuredPort = ini.getInt("main", "port", kDefaultPort);
+    choice.configuredPort = configuredPort;
     choice.port = acceptedPort(choice.configuredPort);
     return choice;
 }
 
+namespace {
+
+std::vector<CheckLine> machineAndSettingsLines(const DoctorSystem& system, const PortChoice& choice);
+
+// Root runs the mends as they stand; a machine with only root may have no sudo.
+void withoutSudoForRoot(const DoctorSystem& system, std::vector<CheckLine>& lines) {
+    if (system.uid != 0) return;
+    for (CheckLine& line : lines)
+        for (std::string& mend : line.mends)
+            for (std::size_t at; (at = mend.find("sudo ")) != std::string::npos;) mend.erase(at, 5);
+}
+
+} // namespace
+
 std::vector<CheckLine> checkMachineAndSettings(const DoctorSystem& system, const PortChoice& choice) {
+    std::vector<CheckLine> lines = machineAndSettingsLines(system, choice);
+    withoutSudoForRoot(system, lines);
+    return lines;
+}
+
+namespace {
+
+std::vector<CheckLine> machineAndSettingsLines(const DoctorSystem& system, const PortChoice& choice) {
     std::vector<CheckLine> lines;
     const std::string access = choice.access.empty() ? std::string("ppdev") : choice.access;
     if (access == "sim") {
-        lines.push_back(ok(CheckArea::Settings,
-                           "Port access: the virtual board ([port] access=sim); no parallel port is needed"));
+        lines.push_back(ok(CheckArea::Settings, "Port access: the virtual board ([port] access=sim), no port needed"));
         return lines;
     }
     if (access != "ppdev" && access != "direct") {
-        lines.push_back(failed(CheckArea::Settings, "Port access: [port] access=" + choice.access +
-                                                        " is not known: use ppdev (the kernel's parallel-port "
-                                                        "driver), direct (needs root) or sim (the virtual board)"));
+        lines.push_back(failed(CheckArea::Settings, "Port access: [port] access=" + choice.access + " is not known",
+                               {"use ppdev (the kernel's driver), direct (needs root)",
+                                "or sim (the virtual board)"}));
         return lines;
     }
     const std::vector<ParportEntry> ports = platform::listParports(system.paths);
@@ -291,7 +340,7 @@ std::vector<CheckLine> checkMachineAndSettings(const DoctorSystem& system, const
         lines.back().state = CheckState::Note;
         lines.push_back(directAccessLine(system, choice.port));
         lines.push_back(note(CheckArea::Settings, "Settings: port=" + std::to_string(choice.configuredPort) +
-                                                      " is not checked, the kernel lists no port to compare"));
+                                                      " is not checked, the kernel lists no port"));
         return lines;
     }
     if (ports.empty()) return lines;
@@ -311,24 +360,25 @@ std::vector<CheckLine> checkMachineAndSettings(const DoctorSystem& system, const
     lines.push_back(holderLine(system, port ? *port : ports.front()));
 
     if (!choice.accessGiven)
-        lines.push_back(note(CheckArea::Settings, "Settings: [port] access is not set, so ppdev is used (write "
-                                                  "access=ppdev in section port to say so)"));
+        lines.push_back(note(CheckArea::Settings, "Settings: [port] access is not set, so ppdev is used",
+                             {"write access=ppdev in section port to say so"}));
     else
         lines.push_back(ok(CheckArea::Settings, "Settings: [port] access=" + access));
     if (ppdev && !choice.device.empty()) {
         if (!namedDeviceMissing)
-            lines.push_back(ok(CheckArea::Settings, "Settings: device=" + choice.device +
-                                                        " in section port exists (it is used whatever port= says)"));
+            lines.push_back(ok(CheckArea::Settings, "Settings: device=" + choice.device + " in section port exists",
+                               {"(it is used whatever port= says)"}));
         else
-            lines.push_back(failed(CheckArea::Settings, "Settings: device=" + choice.device +
-                                                            " in section port does not exist: name one of " +
-                                                            ports.front().devicePath +
-                                                            (ports.size() > 1 ? " ..." : "") +
-                                                            ", or remove the line to choose by port="));
+            lines.push_back(failed(CheckArea::Settings,
+                                   "Settings: device=" + choice.device + " in section port does not exist",
+                                   {"name one of " + ports.front().devicePath + (ports.size() > 1 ? " ..." : "") +
+                                    ", or remove the line to choose by port="}));
     } else {
         lines.push_back(portSettingLine(ports, choice, ppdev));
     }
     return lines;
 }
+
+} // namespace
 
 } // namespace quorvel::host

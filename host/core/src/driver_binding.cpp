@@ -44,7 +44,7 @@ void DriverBinding::release(ControlBlock& cb) {
 }
 
 std::optional<int> DriverBinding::bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb,
-                                       std::optional<std::uint16_t> port) {
+                                       std::optional<std::uint16_t> port, const platform::PortSettings* portSettings) {
     release(cb);
     if (port) m_lastPort = *port; // kept for the settings even when this bind fails
 
@@ -87,7 +87,9 @@ std::optional<int> DriverBinding::bind(const std::string& path, platform::Profil
     if ((result & 0xFFFF) != 0) {
         char text[32];
         std::snprintf(text, sizeof text, "Hardware error: %02X", result & 0xFF);
-        platform::messageBox(std::string(text) + "\r\n" + hardwareErrorHint(profile, result), QV_MB_OK);
+        const PortChoice choice = portSettings ? portChoice(*portSettings, profile.getInt("main", "port", kDefaultPort))
+                                               : readPortChoice(profile);
+        platform::messageBox(std::string(text) + "\r\n" + hardwareErrorHint(choice, result), QV_MB_OK);
     }
     return result & 0xFFFF;
 }

@@ -2,25 +2,15 @@
 
 #include "quorvel/host/driver_binding.h"
 #include "quorvel/host/module_binding.h"
+#include "quorvel/host/services.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/file_lookup.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/platform/port_settings.h"
+#include "quorvel/platform/text_case.h"
 
 namespace quorvel::host {
-
-namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-} // namespace
 
 Host::Host(std::string cwd) : Host(cwd, platform::joinPath(cwd, "quorvel.ini")) {}
 
@@ -45,15 +35,20 @@ Host::~Host() {
 }
 
 int Host::startup() {
+    if (const int read = readStartSettings(); read != kStartupOk) return read;
+    return bindStartSettings();
+}
+
+int Host::readStartSettings() {
     if (platform::clock().frequency() == 0) {
         platform::messageBox("This machine don't support\r\nhigh resolution counter", QV_MB_OK);
         return kStartupNoCounter;
     }
-    return loadSettings();
+    if (readSettings(*m_profile, m_cwd, m_settings, m_cb) != 0) return kStartupNoModules;
+    return kStartupOk;
 }
 
-int Host::loadSettings() {
-    if (readSettings(*m_profile, m_cwd, m_settings, m_cb) != 0) return kStartupNoModules;
+int Host::bindStartSettings() {
     if (!bindDriver()) return kStartupDriverFailed;
     if (!bindModule(m_settings.lastmodule)) return kStartupModuleFailed;
     return kStartupOk;
@@ -68,7 +63,7 @@ bool Host::bindDriver(std::optional<std::uint16_t> port) {
         platform::handPortSettings(m_settings.port);
         m_handedPort = true;
     }
-    const std::optional<int> tested = m_driver->bind(m_settings.driver, *m_profile, m_cb, port);
+    const std::optional<int> tested = m_driver->bind(m_settings.driver, *m_profile, m_cb, port, &m_settings.port);
     m_portTest = tested.value_or(0);
     if (!tested) return false;
     m_goodDriver = m_settings.driver;
@@ -109,9 +104,8 @@ std::vector<std::string> chipNotes(const ChipEntry& chip, const ControlBlock& cb
     unsigned highest = cb.vccmax;
     if (cb.VccTable && cb.VccTable[0] > 0) highest = cb.VccTable[cb.VccTable[0]];
     if (chip.pvcc > highest) {
-        const auto volts = [](unsigned tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); };
-        notes.push_back(chip.name + ": the maker specifies " + volts(chip.pvcc) + " V Vcc for programming; the board gives " +
-                        volts(highest) + " V");
+        notes.push_back(chip.name + ": the maker specifies " + formatVoltage(chip.pvcc) +
+                        " V Vcc for programming; the board gives " + formatVoltage(std::uint16_t(highest)) + " V");
     }
     return notes;
 }
@@ -133,7 +127,7 @@ void Host::applyChip(const ChipEntry& chip, bool rebuildModuleDefaults) {
 const ChipEntry* Host::findChip(std::string_view name) const {
     const ChipEntry* found = nullptr;
     for (unsigned n = 1; const ChipEntry* chip = m_chips.chipAt(n); ++n)
-        if (equalNoCase(chip->name, name)) found = chip;
+        if (platform::equalsNoCase(chip->name, name)) found = chip;
     return found;
 }
 
@@ -141,7 +135,9 @@ std::optional<int> Host::callModule(std::uint16_t cmd) {
     if (!m_module->bound()) return std::nullopt;
     // Without a driver the board slots are null: only load and chip selection.
     if (cmd > QV_CMD_SELECT && !m_driver->bound()) return std::nullopt;
-    return m_module->call(m_cb, cmd);
+    const std::optional<int> result = m_module->call(m_cb, cmd);
+    reportPointerWrites(); // the module may have written through bufptr
+    return result;
 }
 
 namespace {

@@ -1,46 +1,29 @@
 #include "quorvel/host/image_buffer.h"
 
-#include <algorithm>
-
 namespace quorvel::host {
 
-std::uint32_t ImageBuffer::imageSize() const { return static_cast<std::uint32_t>(m_bytes.size()); }
+std::uint32_t ImageBuffer::imageSize() const { return m_image.length(); }
 
-int ImageBuffer::getByte(std::uint32_t address) {
-    return address < m_bytes.size() ? m_bytes[address] : 0;
-}
+int ImageBuffer::getByte(std::uint32_t address) { return m_image.byte(address); }
 
-void ImageBuffer::setByte(std::uint32_t address, std::uint8_t value) {
-    if (address < m_bytes.size()) m_bytes[address] = value;
-}
+void ImageBuffer::setByte(std::uint32_t address, std::uint8_t value) { m_image.setByte(address, value); }
 
 std::uint8_t* ImageBuffer::dataPtr(std::uint32_t address, std::uint32_t length) {
-    if (std::uint64_t(address) + length > m_bytes.size() || m_bytes.empty()) return nullptr;
-    return m_bytes.data() + address;
+    return m_image.pointer(address, length);
 }
 
-void ImageBuffer::setMark(std::uint32_t address, bool marked) {
-    if (address < m_marks.size()) m_marks[address] = marked;
-}
+void ImageBuffer::setMark(std::uint32_t address, bool marked) { m_image.setMark(address, marked); }
 
-void ImageBuffer::resetImage(std::uint32_t size, std::uint8_t fill) {
-    m_bytes.assign(size, fill);
-    m_marks.assign(size, false);
-}
+void ImageBuffer::resetImage(std::uint32_t size, std::uint8_t fill) { m_image.reset(size, fill); }
 
 void ImageBuffer::setData(std::vector<std::uint8_t> bytes) {
-    m_bytes = std::move(bytes);
-    m_marks.assign(m_bytes.size(), false);
+    m_image.replace(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-bool ImageBuffer::marked(std::uint32_t address) const {
-    return address < m_marks.size() && m_marks[address];
-}
+bool ImageBuffer::marked(std::uint32_t address) const { return m_image.marked(address); }
 
-std::uint32_t ImageBuffer::markCount() const {
-    return static_cast<std::uint32_t>(std::count(m_marks.begin(), m_marks.end(), true));
-}
+std::uint32_t ImageBuffer::markCount() const { return m_image.markCount(); }
 
-void ImageBuffer::clearMarks() { std::fill(m_marks.begin(), m_marks.end(), false); }
+void ImageBuffer::clearMarks() { m_image.changeAllMarks(hexedit::ImageModel::MarkChange::Clear); }
 
 } // namespace quorvel::host

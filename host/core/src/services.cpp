@@ -17,6 +17,8 @@ struct ServiceContext {
     bool progressOpen = false;
     std::uint32_t progressEnd = 0;
     std::uint32_t progressAt = 0; // the last step's position
+    // The span handed out through bufptr since the last report.
+    std::uint32_t handedFirst = UINT32_MAX, handedEnd = 0;
     ProgressCancel cancel;
 };
 
@@ -41,7 +43,10 @@ void openProgress(std::uint32_t end) {
 
 } // namespace
 
-void setServiceImageOwner(ImageOwner* owner) { context().image = owner; }
+void setServiceImageOwner(ImageOwner* owner) {
+    reportPointerWrites(); // to the owner the pointer came from
+    context().image = owner;
+}
 ImageOwner* serviceImageOwner() { return context().image; }
 
 void setServiceProgressUi(ProgressUi* ui) {
@@ -126,8 +131,21 @@ int servicePutByte(std::uint32_t address, int value) {
 
 std::uint8_t* serviceBufPtr(std::uint32_t address, std::uint32_t length) {
     const std::uint64_t end = std::uint64_t(address) + length;  // no 32-bit wrap
-    if (!context().image || end > imageLength()) return nullptr;
-    return context().image->dataPtr(address, length);
+    ServiceContext& c = context();
+    if (!c.image || end > imageLength()) return nullptr;
+    std::uint8_t* data = c.image->dataPtr(address, length);
+    if (data && length) {
+        c.handedFirst = std::min(c.handedFirst, address);
+        c.handedEnd = std::max(c.handedEnd, std::uint32_t(end));
+    }
+    return data;
+}
+
+void reportPointerWrites() {
+    ServiceContext& c = context();
+    if (c.image && c.handedFirst < c.handedEnd) c.image->rangeWritten(c.handedFirst, c.handedEnd - c.handedFirst);
+    c.handedFirst = UINT32_MAX;
+    c.handedEnd = 0;
 }
 
 int serviceSpare(int) { return 0; }

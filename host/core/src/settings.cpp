@@ -52,12 +52,12 @@ struct Colour {
     std::uint32_t def;
 };
 constexpr Colour kColours[] = {
-    {"adrcol", &HostSettings::adrcol, 0},
-    {"hexcol", &HostSettings::hexcol, 0},
-    {"asciicol", &HostSettings::asciicol, 0},
-    {"nucol", &HostSettings::nucol, 0xFFFFFF},
+    {"adrcol", &HostSettings::addressColour, 0},
+    {"hexcol", &HostSettings::hexColour, 0},
+    {"asciicol", &HostSettings::asciiColour, 0},
+    {"nucol", &HostSettings::backgroundColour, 0xFFFFFF},
     // Marked bytes must stand out from the black hex text: red by default.
-    {"hlcol", &HostSettings::hlcol, kDefaultHighlight},
+    {"hlcol", &HostSettings::highlightColour, kDefaultHighlight},
 };
 
 // The five option flags in file order: three live in the ControlBlock

@@ -16,11 +16,11 @@
 #include <cstdio>
 
 #include "quorvel/gui/production_dialog.h"
-#include "quorvel/hexedit/buffer_ops.h"
+#include "quorvel/image/buffer_ops.h"
 #include "quorvel/hexedit/hex_edit_base.h"
-#include "quorvel/hexedit/image_files.h"
+#include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
-#include "quorvel/hexedit/rom_hashes.h"
+#include "quorvel/image/rom_hashes.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/read_passes.h"
@@ -84,16 +84,15 @@ void CMainFrame::registerHandlers()
 {
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
         const int code = c.code;
-        const std::string name(std::string_view(c.menuText).substr(0, std::string_view(c.menuText).find('\t')));
+        const std::string name = c.name;
         setCommandHandler(
-            c.commandId,
+            deviceCommandId(code),
             [this, code, name] {
                 runOnBoard(name, [this, code] {
                     // The question names the file the image came from.
                     host::ChangeRequest change;
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
                     const int result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
-                    m_overview->recount(); // modules may have written through the buffer pointer
                     if (result == 0 && code == QV_CMD_READ && m_host.settings().readtwice && !readAgainAndCompare())
                         return;
                     if (result == 0 && (code == QV_CMD_READ || (code == QV_CMD_COMPARE && m_host.cb().value == 0)))
@@ -153,7 +152,6 @@ bool CMainFrame::readAgainAndCompare()
     std::vector<std::vector<std::uint8_t>> passes(1, std::vector<std::uint8_t>(size));
     m_editor->GetData(passes[0].data(), size);
     if (host::runDeviceCommand(m_host, QV_CMD_READ, *this) != 0) return false;
-    m_overview->recount();
     passes.emplace_back(size);
     m_editor->GetData(passes[1].data(), size);
     const std::vector<host::UnstableByte> unstable = host::unstableBytes(passes);

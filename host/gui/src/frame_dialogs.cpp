@@ -10,7 +10,7 @@
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/host/host.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 #include "quorvel/resources/ids.h"
 
 namespace quorvel::gui {
@@ -31,7 +31,6 @@ void CMainFrame::registerDialogHandlers()
     const auto buffer = [this](auto operation) {
         return [this, operation] {
             operation(*m_editor, m_host.cb().size);
-            m_overview->recount(); // an operation may write through the buffer pointer
             m_editor->requestRepaint();
         };
     };

@@ -18,8 +18,10 @@
 #include "quorvel/hexedit/qt_convert.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
+#include "quorvel/host/voltage_text.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/platform/text_case.h"
 #include "quorvel/resources/tables.h"
 
 namespace quorvel::gui {
@@ -27,11 +29,6 @@ namespace quorvel::gui {
 using namespace quorvel::resources;
 
 namespace {
-
-bool sameNoCase(const QString& a, const std::string& b)
-{
-    return a.compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 // Dialog units of the dialog bar's template into pixels of the font.
 QRect dialogUnits(const QFontMetrics& fm, int x, int y, int w, int h)
@@ -75,7 +72,7 @@ bool CMainFrame::Create()
     m_host.setImageOwner(m_editor);
     m_host.setProgressUi(m_progress.get());
 
-    fillModuleCombo();
+    FillModuleCombo();
     FillChipCombo();
 
     m_editor->SetAddressDigits(6, false);
@@ -241,7 +238,7 @@ void CMainFrame::setStatus(std::string_view text)
     constexpr std::string_view running = " ...";
     if (m_progress && text.size() > running.size() && text.substr(text.size() - running.size()) == running) {
         const std::string_view operation = text.substr(0, text.size() - running.size());
-        m_progress->setOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
+        m_progress->SetOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
     }
     setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     statusBar()->clearMessage();
@@ -252,7 +249,7 @@ void CMainFrame::setStatus(std::string_view text)
 // must not look like "Ready".
 void CMainFrame::commandEnded(const host::DeviceCommand&, std::string_view outcome)
 {
-    if (m_progress) m_progress->setOperation({});
+    if (m_progress) m_progress->SetOperation({});
     setStatus(m_commandNote.empty() ? std::string(outcome) : std::string(outcome) + "; " + m_commandNote);
     m_commandNote.clear();
 }
@@ -276,13 +273,13 @@ void CMainFrame::setFileName(const QString& name)
     setWindowTitle(m_title);
 }
 
-void CMainFrame::fillModuleCombo()
+void CMainFrame::FillModuleCombo()
 {
     host::HostSettings& s = m_host.settings();
     m_moduleCombo->clear();
     int selected = -1;
     for (const std::string& name : s.modules) {
-        if (selected < 0 && sameNoCase(QString::fromStdString(name), s.lastmodule)) selected = m_moduleCombo->count();
+        if (selected < 0 && platform::equalsNoCase(name, s.lastmodule)) selected = m_moduleCombo->count();
         m_moduleCombo->addItem(QString::fromStdString(name));
     }
     if (selected < 0 && m_moduleCombo->count() > 0) {
@@ -299,7 +296,7 @@ void CMainFrame::OnModuleSelected()
     // The module that is bound already: binding it again would throw the
     // user's image away for a blank one. Without a chip there is no image to
     // keep, and binding again reads a chip list that was missing.
-    if (m_chipSelected && m_host.moduleBound() && sameNoCase(name, m_host.boundModule())) {
+    if (m_chipSelected && m_host.moduleBound() && platform::equalsNoCase(name.toStdString(), m_host.boundModule())) {
         m_editor->setFocus();
         return;
     }
@@ -315,7 +312,7 @@ void CMainFrame::FillChipCombo()
 {
     m_chipCombo->clear();
     if (!m_host.moduleBound()) { // its entry point must not be called: no chip to choose
-        applyNoChip();
+        ApplyNoChip();
         return;
     }
     const host::ChipList& chips = m_host.chips();
@@ -323,12 +320,12 @@ void CMainFrame::FillChipCombo()
     int remembered = -1;
     for (unsigned n = 1; const host::ChipEntry* chip = chips.chipAt(n); ++n) {
         const QString name = QString::fromStdString(chip->name);
-        if (sameNoCase(name, lastchip)) remembered = m_chipCombo->count(); // a later match wins
+        if (platform::equalsNoCase(chip->name, lastchip)) remembered = m_chipCombo->count(); // a later match wins
         addChipItem(*chip, n);
     }
     fitChipLists();
     if (m_chipCombo->count() == 0) {
-        applyNoChip();
+        ApplyNoChip();
         return;
     }
     // A name of an earlier list: the row that takes it now, or why none does.
@@ -369,7 +366,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
     setStatus(notes.empty() ? std::string(host::kReadyText) : notes);
     setFileName(QString::fromLatin1(kUntitled));
     setPane(kPaneChip, QString::fromStdString(chip.name));
-    setPane(kPaneSize, formatSize(chip.size, chip.width));
+    setPane(kPaneSize, FormatSize(chip.size, chip.width));
     UpdateVoltagePanes();
 }
 
@@ -377,7 +374,7 @@ void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaul
 // no chip is made current. The image is emptied and the ControlBlock's size
 // cleared, so nothing of an earlier chip is left to run commands on, and the
 // device commands stay greyed until a chip exists.
-void CMainFrame::applyNoChip()
+void CMainFrame::ApplyNoChip()
 {
     m_chipSelected = false;
     m_currentChip = 0;
@@ -392,7 +389,7 @@ void CMainFrame::applyNoChip()
         if (p.id == kPaneVcc || p.id == kPaneVpp || p.id == kPaneVid) setPane(p.id, QString::fromLatin1(p.initialText));
 }
 
-QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
+QString CMainFrame::FormatSize(std::uint32_t size, std::uint8_t width)
 {
     const std::uint32_t bytesPerWord = std::max<std::uint32_t>((width + 7u) / 8u, 1u);
     const std::uint32_t words = size / bytesPerWord;
@@ -403,7 +400,7 @@ QString CMainFrame::formatSize(std::uint32_t size, std::uint8_t width)
 
 QString CMainFrame::FormatVoltage(std::uint16_t tenths)
 {
-    return QString::fromStdString(host::formatVoltage(tenths)); // the Device options dialog's rule
+    return QString::fromStdString(host::formatVoltage(tenths));
 }
 
 void CMainFrame::UpdateVoltagePanes()
@@ -417,11 +414,11 @@ void CMainFrame::UpdateVoltagePanes()
 void CMainFrame::ApplyEditorColours()
 {
     const host::HostSettings& s = m_host.settings();
-    m_editor->SetAddressColors(s.nucol, s.adrcol, false);
-    m_editor->SetHexColors(s.nucol, s.hexcol, false);
-    m_editor->SetAsciiColors(s.nucol, s.asciicol, false);
-    m_editor->SetBackgroundColor(s.nucol, false);
-    m_editor->SetHighlightColors(0xFF00FF, s.nucol, s.hlcol, true);
+    m_editor->SetAddressColors(s.backgroundColour, s.addressColour, false);
+    m_editor->SetHexColors(s.backgroundColour, s.hexColour, false);
+    m_editor->SetAsciiColors(s.backgroundColour, s.asciiColour, false);
+    m_editor->SetBackgroundColor(s.backgroundColour, false);
+    m_editor->SetHighlightColors(0xFF00FF, s.backgroundColour, s.highlightColour, true);
 }
 
 void CMainFrame::ApplyEditorFont()

@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "quorvel/hexedit/image_files.h"
-#include "quorvel/hexedit/rom_hashes.h"
+#include "quorvel/image/image_files.h"
+#include "quorvel/image/rom_hashes.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/chip_list.h"
 #include "quorvel/host/host.h"

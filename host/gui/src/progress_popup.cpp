@@ -56,7 +56,7 @@ bool CProgressPopup::step(std::uint32_t position)
     return m_cancelled;
 }
 
-void CProgressPopup::setOperation(const QString& operation)
+void CProgressPopup::SetOperation(const QString& operation)
 {
     m_title = operation.isEmpty() ? QStringLiteral("Progress") : operation;
     if (m_window) m_window->setWindowTitle(caption());

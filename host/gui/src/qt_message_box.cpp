@@ -43,7 +43,7 @@ QMessageBox::Icon iconFor(unsigned flags)
     }
 }
 
-int windowsButton(QMessageBox::StandardButton button)
+int answerOfButton(QMessageBox::StandardButton button)
 {
     switch (button) {
     case QMessageBox::Ok: return QV_IDOK;
@@ -74,7 +74,7 @@ int QtMessageBoxService::show(std::string_view text, unsigned flags)
     const auto button = clicked != QMessageBox::NoButton ? clicked : QMessageBox::StandardButton(result);
     if (tryContinue && button == QMessageBox::Retry) return QV_IDTRYAGAIN;
     if (tryContinue && button == QMessageBox::Ignore) return QV_IDCONTINUE;
-    return windowsButton(button);
+    return answerOfButton(button);
 }
 
 } // namespace quorvel::gui

@@ -1,9 +1,10 @@
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 #include "quorvel/dialogs/ddx.h"
+#include "quorvel/host/voltage_text.h"
 
 namespace quorvel::host {
 namespace {
@@ -37,10 +38,6 @@ constexpr VoltageList kVoltageLists[] = {
 };
 
 }  // namespace
-
-std::string formatVoltage(std::uint16_t tenths) {
-    return std::to_string(tenths / 10) + "." + (tenths % 10 ? "5" : "0");
-}
 
 CGeneralOptionsDlg::CGeneralOptionsDlg(QWidget* parent, HostSettings& settings, ControlBlock& cb)
     : TemplateDialog(parent, QStringLiteral("General Options"), 124, 125),

@@ -5,6 +5,9 @@
 #define START_SETTLE_US 10000u
 /* Identification voltage the module passes whenever it does not read the ID. */
 #define VID_IDLE 140
+/* Latch 0xB bits of /CE (socket pin 22) and /OE (socket pin 24). */
+#define CONTROL_CE 0x10
+#define CONTROL_OE 0x20
 
 static const char kNotConnected[] = "\003EEPROM not connected!";
 
@@ -196,16 +199,22 @@ void eprom_margin(EpromModule *m, const EpromOptions *o, int enter)
     const EpromRow *r = m->row;
     cb->voltage(cb->vcc, 0, 120);
     qv_latch(cb, QV_LATCH_ROUTING, r->pwrF & 0xF0);
-    qv_port(cb, 0x0B10);
+    qv_latch(cb, QV_LATCH_CONTROL, CONTROL_CE);
     const uint8_t s = r->rd1 | (enter ? 0x08 : 0x00);
     qv_latch(cb, QV_LATCH_ADDR_HIGH, s);
     qv_latch(cb, QV_LATCH_ADDR_HIGH, s | 0x01);
     qv_latch(cb, QV_LATCH_ADDR_HIGH, s | 0x03);
-    static const struct { uint16_t word; uint16_t waitUs; } kStrobes[] = {
-        {0x0B50, 50}, {0x0B70, 10}, {0x0B60, 10}, {0x0B70, 10}, {0x0B50, 10}, {0x0B10, 0},
+    /* Latch 0xB while the margin command is strobed in: /OE, then /CE, with the high voltages on. */
+    static const struct { uint8_t control; uint16_t waitUs; } kStrobes[] = {
+        {.control = CONTROL_CE | QV_CONTROL_HIGH_VOLTAGE, .waitUs = 50},
+        {.control = CONTROL_CE | QV_CONTROL_HIGH_VOLTAGE | CONTROL_OE, .waitUs = 10},
+        {.control = QV_CONTROL_HIGH_VOLTAGE | CONTROL_OE, .waitUs = 10},
+        {.control = CONTROL_CE | QV_CONTROL_HIGH_VOLTAGE | CONTROL_OE, .waitUs = 10},
+        {.control = CONTROL_CE | QV_CONTROL_HIGH_VOLTAGE, .waitUs = 10},
+        {.control = CONTROL_CE, .waitUs = 0},
     };
     for (size_t i = 0; i < sizeof kStrobes / sizeof kStrobes[0]; ++i) {
-        qv_port(cb, kStrobes[i].word);
+        qv_latch(cb, QV_LATCH_CONTROL, kStrobes[i].control);
         if (kStrobes[i].waitUs) qv_wait(cb, kStrobes[i].waitUs);
     }
     cb->voltage(o->vccp, cb->vpp, VID_IDLE);

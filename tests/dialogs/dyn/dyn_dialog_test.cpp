@@ -41,7 +41,7 @@ int runAndCancel(CDynDialogEx& d) {
 
 TEST(DynDialog, EmptyDialogIs120By35WithOkAndCancelAtTop16) {
     CDynDialogEx d(nullptr);
-    d.setCaption("Empty");
+    d.SetCaption("Empty");
     EXPECT_EQ(runAndCancel(d), 2);
 
     ASSERT_EQ(d.items().size(), 2u);
@@ -179,7 +179,7 @@ TEST(DynDialog, ControlsSitAtTheirDialogUnitRectanglesWithTheirIdAsName) {
 // caption. What fits stays where the dialog units put it.
 TEST(DynDialog, ControlsThatWouldCutTheirTextGrowAndPushTheirNeighbours) {
     CDynDialogEx d(nullptr);
-    d.setCaption("A caption far longer than the controls of this dialog are wide");
+    d.SetCaption("A caption far longer than the controls of this dialog are wide");
     const DynRect label{10, 10, 30, 21}, edit{40, 10, 90, 21}, below{10, 30, 90, 41};
     const int labelId = d.AddControl("STATIC", "A label wider than twenty units", kChildVisible, 0, &label);
     const int editId = d.AddControl("EDIT", "", kChildVisible, kWsExClientEdge, &edit);
@@ -235,8 +235,8 @@ TEST(DynDialog, DataExchangeOnOkAndNotOnCancel) {
 TEST(DynDialog, ComboBoxListsTheEntriesAndForwardsSelectionChanges) {
     CDynDialogEx d(nullptr);
     int a = 1, b = 2, c = 3;
-    d.setListEntries({{"First", &a}, {"Second", &b}, {"Third", &c}});
-    d.setInitialListSelection(1);
+    d.SetListEntries({{"First", &a}, {"Second", &b}, {"Third", &c}});
+    d.SetInitialListSelection(1);
     const DynRect r{60, 10, 120, 71};
     const int comboId = d.AddControl("COMBOBOX", "", kChildVisible | 0x3, 0, &r);
     const int buttonId = d.AddControl("BUTTON", "Press", kChildVisible, 0);
@@ -286,7 +286,7 @@ TEST(DynDialog, TemplateNamesTheDialogFontWhenOneIsSet) {
     QFont font("DejaVu Sans");
     font.setPixelSize(13);
     CDynDialogEx d(nullptr);
-    d.setDialogFont(font);
+    d.SetDialogFont(font);
     runAndCancel(d);
     const auto h = lastHeader(d);
     EXPECT_EQ(h.faceName, font.family().toStdString());

@@ -10,7 +10,7 @@
 #include "quorvel/dialogs/dyn_dialog.h"
 #include "quorvel/dialogs/settings_dialog.h"
 #include "quorvel/dialogs/buffer_dialog.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 
 using namespace quorvel;
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     dialogs::runAdvancedOptions(nullptr, cb, chips);
 
     dialogs::CDynDialogEx empty(nullptr);
-    empty.setCaption("Empty");
+    empty.SetCaption("Empty");
     grabNextModal("dyn_dialog_empty");
     empty.DoModal();
 

@@ -60,8 +60,8 @@ bool sameSettings(const host::HostSettings& a, const host::HostSettings& b) {
     const auto fontOf = [](const host::LogFont& f) {
         return std::tuple(f.lfHeight, f.lfWeight, f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfFaceName);
     };
-    return a.driver == b.driver && a.moduledir == b.moduledir && a.adrcol == b.adrcol && a.hexcol == b.hexcol &&
-           a.asciicol == b.asciicol && a.nucol == b.nucol && a.hlcol == b.hlcol && fontOf(a.font) == fontOf(b.font);
+    return a.driver == b.driver && a.moduledir == b.moduledir && a.addressColour == b.addressColour && a.hexColour == b.hexColour &&
+           a.asciiColour == b.asciiColour && a.backgroundColour == b.backgroundColour && a.highlightColour == b.highlightColour && fontOf(a.font) == fontOf(b.font);
 }
 
 }  // namespace
@@ -196,11 +196,11 @@ TEST_F(SettingsDialog, ColoursGoIntoTheirSettingsOnOk) {
         click(d, 1);
     });
     const auto& s = rig.host().settings();
-    EXPECT_EQ(s.adrcol, 0x030201u);
-    EXPECT_EQ(s.hexcol, 0x060504u);
-    EXPECT_EQ(s.asciicol, 0x090807u);
-    EXPECT_EQ(s.nucol, 0x0C0B0Au);
-    EXPECT_EQ(s.hlcol, 0x0F0E0Du);
+    EXPECT_EQ(s.addressColour, 0x030201u);
+    EXPECT_EQ(s.hexColour, 0x060504u);
+    EXPECT_EQ(s.asciiColour, 0x090807u);
+    EXPECT_EQ(s.backgroundColour, 0x0C0B0Au);
+    EXPECT_EQ(s.highlightColour, 0x0F0E0Du);
 }
 
 TEST_F(SettingsDialog, AChosenFontIsStoredAtNormalWeightWithoutStyles) {
@@ -277,7 +277,7 @@ TEST_F(SettingsDialog, CheckShowsThePortChecksForThePortInTheBoxAndKeepsThePort)
     ASSERT_EQ(rig.boxes().count(), 1u);
     const auto& shown = rig.boxes().shown()[0];
     EXPECT_EQ(shown.text,
-              "OK    Port access: the virtual board ([port] access=sim); no parallel port is needed\r\n"
+              "OK    Port access: the virtual board ([port] access=sim), no port needed\r\n"
               "OK    Board: answers (the driver's port test passed)\r\n"
               "OK    Socket: a 27C256 answers and is blank");
     EXPECT_EQ(shown.flags, unsigned(QV_MB_OK | QV_MB_ICONINFORMATION));

@@ -175,6 +175,12 @@ TEST(AlgValueBounds, AModulesOwnRowWins) {
     EXPECT_EQ(algValueBound("UVEPROM", "Vccp")->max, 70);
     EXPECT_EQ(algValueBound("UVEPROM", "ErTime"), nullptr);
     EXPECT_EQ(algValueBound("", "Nnum")->max, 25);
+    // FLASHVPP's erase pass limit and ERASEPROM's verify Vpp: their modules' only.
+    ASSERT_NE(algValueBound("FLASHVPP", "ErNum"), nullptr);
+    EXPECT_EQ(algValueBound("FLASHVPP", "ErNum")->max, 1000);
+    EXPECT_EQ(algValueBound("JEDECFLASH", "ErNum"), nullptr);
+    ASSERT_NE(algValueBound("ERASEPROM", "VfVpp"), nullptr);
+    EXPECT_EQ(algValueBound("ERASEPROM", "VfVpp")->max, 140);
 }
 
 // Every list the modules ship stays within the bounds and loads whole.

@@ -30,7 +30,7 @@ TEST_P(PortRule, TheIniPortReachesTheDriverBeforeInit) {
     HostBed bed;
     const PortCase& c = GetParam();
     Host& host = bed.makeHost(fixtureIni(c.iniLine ? std::string(c.iniLine) + "\n" : ""));
-    ASSERT_EQ(host.loadSettings(), kStartupOk);
+    ASSERT_EQ(host.startup(), kStartupOk);
     EXPECT_EQ(bed.driver->portAtInit, c.port);
     EXPECT_EQ(host.portadr(), c.port);
     auto* portadr = static_cast<std::uint16_t*>(bed.driver.symbol("portadr"));
@@ -99,7 +99,7 @@ TEST(DriverBinding, CantLoadNamesThePathAsConfigured) {
 TEST(DriverBinding, FillsTheDriverSlotsAndTheHostServices) {
     HostBed bed;
     Host& host = bed.makeHost(fixtureIni());
-    ASSERT_EQ(host.loadSettings(), kStartupOk);
+    ASSERT_EQ(host.startup(), kStartupOk);
     const ControlBlock& cb = host.cb();
     EXPECT_EQ(reinterpret_cast<void*>(cb.bdport), bed.driver.symbol("bdport"));
     EXPECT_EQ(reinterpret_cast<void*>(cb.voltage), bed.driver.symbol("voltage"));
@@ -135,7 +135,7 @@ TEST(DriverBinding, HardwareErrorIsShownButTheBindingHolds) {
         HostBed bed;
         bed.driver->initResult = c.initResult;
         Host& host = bed.makeHost(fixtureIni());
-        EXPECT_EQ(host.loadSettings(), kStartupOk) << c.initResult;
+        EXPECT_EQ(host.startup(), kStartupOk) << c.initResult;
         EXPECT_TRUE(host.driverBound());
         // The test's result is told to the caller, not only in the message.
         EXPECT_EQ(host.portTestResult(), c.initResult & 0xFFFF) << c.initResult;
@@ -147,7 +147,7 @@ TEST(DriverBinding, HardwareErrorIsShownButTheBindingHolds) {
 TEST(DriverBinding, RebindingTakesThePortFromTheIniAgain) {
     HostBed bed;
     Host& host = bed.makeHost(fixtureIni("port=956\n"));
-    ASSERT_EQ(host.loadSettings(), kStartupOk);
+    ASSERT_EQ(host.startup(), kStartupOk);
     host.setPortadr(632);  // chosen in the Settings dialog, not saved
     EXPECT_EQ(bed.driver->portAtInit, 956);
     auto* portadr = static_cast<std::uint16_t*>(bed.driver.symbol("portadr"));

@@ -4,7 +4,10 @@
 
 #include "host_bed.h"
 #include "quorvel/host/board_guard.h"
+#include "quorvel/host/driver_binding.h"
+#include "quorvel/host/settings.h"
 #include "quorvel/platform/parport_inventory.h"
+#include "quorvel/platform/port_settings.h"
 #include "quorvel/platform/profile.h"
 
 namespace quorvel::testing {
@@ -37,7 +40,9 @@ TEST(BoardLockPlace, FollowsThePortAccessOfTheSettings) {
         SCOPED_TRACE(c.ini);
         folder.write("quorvel.ini", c.ini);
         const platform::ProfileStore ini(folder.file("quorvel.ini"));
-        const std::optional<platform::LockPlace> place = host::boardLockPlace(ini, "/bench", system);
+        const std::uint16_t base = host::acceptedPort(ini.getInt("main", "port", host::kDefaultPort));
+        const std::optional<platform::LockPlace> place =
+            host::boardLockPlace(platform::readPortSettings(ini), base, "/bench", system);
         ASSERT_EQ(place.has_value(), c.lockFile.has_value());
         if (!place) continue;
         EXPECT_EQ(place->lockFile, *c.lockFile);
@@ -81,6 +86,8 @@ TEST(BoardGuardPowerDown, TheDriversResetWordWhenADriverIsBoundAndNothingWithout
 TEST(BoardClaim, ASecondClaimOnTheSameStoreIsBusyUntilTheFirstLetsGo) {
     HostBed bed;
     host::Host& host = bed.makeHost("[port]\naccess=sim\n[board]\nstore=chips\n");
+    host::readSettings(host.profile(), host.cwd(), host.settings(), host.cb()); // no modules: the port is read first
+    ASSERT_TRUE(host.settings().port.virtualBoard());
     host::BoardClaim first, second;
     EXPECT_EQ(first.claim(host, "quorvel write"), host::BoardClaim::Outcome::Held);
     EXPECT_EQ(second.claim(host, "quorvel-cli erase"), host::BoardClaim::Outcome::Busy);
@@ -90,6 +97,18 @@ TEST(BoardClaim, ASecondClaimOnTheSameStoreIsBusyUntilTheFirstLetsGo) {
               host::BoardClaim::Outcome::Stopped);
     first.release();
     EXPECT_EQ(second.claim(host, "quorvel-cli erase"), host::BoardClaim::Outcome::Held);
+}
+
+// The lock is found from the settings the host read, as the driver gets
+// them: a later change of the file does not move it.
+TEST(BoardClaim, FollowsTheSettingsReadOnce) {
+    HostBed bed;
+    host::Host& host = bed.makeHost("[port]\naccess=sim\n[board]\nstore=chips\n");
+    host::readSettings(host.profile(), host.cwd(), host.settings(), host.cb());
+    bed.folder.write("quorvel.ini", "[port]\naccess=ppdev\ndevice=/dev/parport7\n[board]\nstore=chips\n");
+    const std::optional<platform::LockPlace> place = host::boardLockPlace(host);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->lockFile, host.cwd() + "/chips/board.lock");
 }
 
 }  // namespace

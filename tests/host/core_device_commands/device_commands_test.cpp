@@ -286,14 +286,10 @@ TEST(DeviceCommandEnabling, AModuleThatSetsNoFlagDisablesEverything) {
     for (const DeviceCommand& c : kDeviceCommands) EXPECT_FALSE(commandEnabled(host, c.code)) << c.code;
 }
 
-TEST(DeviceCommandTable, IdsAndCodesFindEachOther) {
-    for (const DeviceCommand& c : kDeviceCommands) {
-        EXPECT_EQ(deviceCommandById(c.commandId), &c);
-        EXPECT_EQ(deviceCommandByCode(c.code), &c);
-    }
-    EXPECT_EQ(deviceCommandById(32781), nullptr);
-    EXPECT_EQ(deviceCommandById(32791), nullptr);
-    EXPECT_EQ(deviceCommandByCode(QV_CMD_RESERVED6), nullptr);
+TEST(DeviceCommandTable, CodesFindTheirCommand) {
+    for (const DeviceCommand& c : kDeviceCommands) EXPECT_EQ(deviceCommandByCode(c.code), &c);
+    for (int code : {int(QV_CMD_LOAD), int(QV_CMD_SELECT), int(QV_CMD_RESERVED6), 12, -1})
+        EXPECT_EQ(deviceCommandByCode(code), nullptr) << code;
 }
 
 } // namespace

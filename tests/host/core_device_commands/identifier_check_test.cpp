@@ -115,20 +115,24 @@ struct GenericCase {
 const std::string kOtherSize =
     "Wrong chip: the ID reads 003D0020, ST64's (64 KB), and G32 takes a 32 KB part\r\nGo on anyway?";
 
+// A write that goes on reads the chip first (2) and tells what it already
+// holds: the fixture's chip reads blank, the image has one byte to program.
+const std::string kHolds32 = "the chip already holds 32,767 of 32,768 bytes";
+
 const GenericCase kGenericCases[] = {
-    {"ST part", "G32", 0x008D0020, 0, 0, {}, {}, {8, 5}},
-    {"Atmel part", "G32", 0x008C001E, 0, 0, {}, {}, {8, 5}},
+    {"ST part", "G32", 0x008D0020, 0, 0, {}, {kHolds32}, {8, 2, 5}},
+    {"Atmel part", "G32", 0x008C001E, 0, 0, {}, {kHolds32}, {8, 2, 5}},
     {"unknown code", "G32", 0x00AB0042, 0, 0, {},
-     {"the ID reads 00AB0042, a code no listed part has: going on as a G32 (32 KB)"}, {8, 5}},
+     {"the ID reads 00AB0042, a code no listed part has: going on as a G32 (32 KB)", kHolds32}, {8, 2, 5}},
     {"listed part of another size", "G32", 0x003D0020, QV_IDNO, kCommandWrongChip, {kOtherSize}, {}, {8}},
-    {"listed part of another size, gone on", "G32", 0x003D0020, QV_IDYES, 0, {kOtherSize}, {}, {8, 5}},
+    {"listed part of another size, gone on", "G32", 0x003D0020, QV_IDYES, 0, {kOtherSize}, {kHolds32}, {8, 2, 5}},
     {"empty socket", "G32", 0x00FF00FF, 0, QV_NOT_INSERTED,
      {"No chip answers in the socket: the ID reads 00FF00FF (the socket is empty, or it holds another part than "
       "G32)"},
      {}, {8}},
     {"maker row keeps its exact check", "ST32", 0x008C001E, QV_IDNO, kCommandWrongChip,
      {"Wrong chip: the ID reads 008C001E, ST32 has 008D0020\r\nGo on anyway?"}, {}, {8}},
-    {"no Vid, no check", "G64NOVID", 0x00AB0042, 0, 0, {}, {}, {5}},
+    {"no Vid, no check", "G64NOVID", 0x00AB0042, 0, 0, {}, {"the chip already holds 65,535 of 65,536 bytes"}, {2, 5}},
 };
 
 TEST_F(GenericIdentifierCheck, TakesEveryListedPartOfItsSizeAndTellsAnUnknownCode) {

@@ -167,7 +167,8 @@ TEST_F(WriteCheck, EraseFirstThenTheCheckAgain) {
     bed.module->results[QV_CMD_ERASE] = QV_ERASE_FAILED;
     EXPECT_EQ(write(EraseFirst::Yes), QV_ERASE_FAILED);
     EXPECT_EQ(sentSince(before), (std::vector<int>{QV_CMD_READ, QV_CMD_ERASE}));
-    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Erase error: 10D\r\n" + resultMeaningLine(QV_ERASE_FAILED)});
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Erase error: 10D\r\nNot erased at 000000\r\n" +
+                                                        resultMeaningLine(QV_ERASE_FAILED)});
 }
 
 TEST_F(WriteCheck, HeldBytesAreToldAndAnImageTheChipHoldsIsNotWrittenAgain) {

@@ -122,6 +122,7 @@ TEST_F(CancelledDelay, APendingCancelEndsALongWaitWithinOneSlice) {
         const std::uint64_t before = clock.now();
         quorvel::host::serviceDelay(50000);
         EXPECT_EQ(clock.now(), before);
+        quorvel::host::closeProgress(); // while ui, the window's stand-in, still lives
         quorvel::host::forgetProgressCancel();
     }
 }
@@ -148,6 +149,7 @@ TEST_F(CancelledDelay, WithoutACancelALongWaitRunsWhole) {
     quorvel::host::serviceDelay(123456789);
     EXPECT_EQ(clock.now(), 7 + 2u * 123456789 + 1);
     EXPECT_FALSE(quorvel::host::progressCancel().cancelled);
+    quorvel::host::closeProgress(); // while ui still lives
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST(BoardChecks, EachBoardGivesItsLineAndExitStatus) {
         int exitStatus;
     } cases[] = {
         {"a blank chip", eprom("27C256"), "OK    Socket: a 27C256 answers and is blank", 0},
-        {"an empty socket", eprom(""), "NOTE  Socket: the 27C256 Blank check says \"EEPROM not connected!\"", 0},
+        {"an empty socket", eprom(""), "NOTE  Socket: the 27C256 Blank check finds no chip\n      it says \"EEPROM not connected!\"", 0},
         {"no board on the port", eprom("27C256", "attached=0"), "FAIL  Board: no answer at all (error FF", 1},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // and a fake group file: each way a first contact with a real port goes
 // wrong gives its own line and its own mend.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,11 +71,22 @@ std::string allText(const std::vector<CheckLine>& lines) {
     return text;
 }
 
-// The first failed line, or "" when every check passed.
+// The first failed line with its mends, or "" when every check passed.
 std::string firstFailure(const std::vector<CheckLine>& lines) {
     for (const CheckLine& line : lines)
-        if (line.state == CheckState::Failed) return line.text;
+        if (line.state == CheckState::Failed) return checkLineSentence(line);
     return {};
+}
+
+// Every printed line fits a terminal line, measured as on a real machine
+// (the fake tree's folder taken out of the paths).
+void expectEachLineFits(const std::vector<CheckLine>& lines, const std::string& fakeRoot) {
+    for (const CheckLine& line : lines)
+        for (std::string text : checkLineLines(line)) {
+            if (!fakeRoot.empty())
+                for (std::size_t at; (at = text.find(fakeRoot)) != std::string::npos;) text.erase(at, fakeRoot.size());
+            EXPECT_LE(text.size(), kCheckLineWidth) << text;
+        }
 }
 
 TEST(MachineChecks, NoParallelPortIsTheFirstLineAndSaysHowToFindOutWhy) {
@@ -83,13 +95,70 @@ TEST(MachineChecks, NoParallelPortIsTheFirstLineAndSaysHowToFindOutWhy) {
     ASSERT_EQ(lines.size(), 1u) << allText(lines);
     EXPECT_EQ(lines[0].state, CheckState::Failed);
     EXPECT_EQ(lines[0].text.rfind("Parallel port: none", 0), 0u) << lines[0].text;
-    EXPECT_NE(lines[0].text.find("the driver parport_pc is not loaded"), std::string::npos) << lines[0].text;
-    EXPECT_NE(lines[0].text.find("sudo modprobe parport_pc ppdev"), std::string::npos);
-    EXPECT_NE(lines[0].text.find("dmesg"), std::string::npos);
-    EXPECT_EQ(checkExitStatus(lines), 2);
+    const std::string text = allText(lines);
+    EXPECT_NE(text.find("the driver parport_pc is not loaded"), std::string::npos) << text;
+    EXPECT_NE(text.find("`sudo modprobe parport_pc ppdev`"), std::string::npos) << text;
+    EXPECT_NE(text.find("`sudo dmesg | grep -i parport`"), std::string::npos) << text;
+    EXPECT_EQ(checkExitStatus(lines), 1);
 
     fs::create_directories(machine.system.paths.sysRoot + "/module/parport_pc");
-    EXPECT_NE(machine.run()[0].text.find("parport_pc is loaded but found no port"), std::string::npos);
+    EXPECT_NE(allText(machine.run()).find("parport_pc is loaded but found no port"), std::string::npos);
+}
+
+// A machine with no port at all: what hardware adds one, and that a USB
+// printer adapter, which looks like one, is not.
+TEST(MachineChecks, WithoutAPortItNamesTheHardwareThatAddsOne) {
+    FakeMachine machine;
+    fs::create_directories(machine.system.paths.sysRoot + "/module/parport_pc");
+    std::string text = allText(machine.run());
+    EXPECT_NE(text.find("PCI/PCIe or ExpressCard parallel port card"), std::string::npos) << text;
+    EXPECT_NE(text.find("USB printer adapters cannot drive the board"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/dev/usb/lp0"), std::string::npos) << text;
+    machine.folder.write("dev/usb/lp0", "");
+    text = allText(machine.run());
+    EXPECT_NE(text.find("/dev/usb/lp0 is such a USB printer adapter"), std::string::npos) << text;
+}
+
+// The group is the one that owns the device, by the group file: its name in
+// the line and in the usermod that mends it, with the re-login it needs.
+TEST(MachineChecks, GroupCheckNamesTheDevicesOwnGroupAndTheMend) {
+    const struct {
+        const char* groupName;
+        const char* members;
+        bool inSession;
+        const char* expected; // in the lines; "" when access passes
+    } cases[] = {
+        {"lp", "", false, "is for group lp: add alice to it: `sudo usermod -aG lp alice`; then log out and in again"},
+        {"dialout", "bob", false, "is for group dialout: add alice to it: `sudo usermod -aG dialout alice`"},
+        {"lp", "bob,alice", false, "alice is in it, but this login is not yet: log out and in again"},
+        {"lp", "alice", true, ""},
+        {"lp", "", true, ""}, // this login's group, whatever the file says
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.groupName) + " " + c.members);
+        FakeMachine machine;
+        const std::string device = machine.addPort("parport0", "888");
+        struct stat st {};
+        ::stat(device.c_str(), &st);
+        machine.folder.write("etc/group", std::string(c.groupName) + ":x:" +
+                                              std::to_string(st.st_gid) + ":" + c.members + "\nusers:x:100:alice\n");
+        if (c.inSession) machine.system.sessionGroups = {100, unsigned(st.st_gid)};
+        else machine.system.sessionGroups = {100};
+        const std::vector<CheckLine> lines = machine.run();
+        std::string text; // each check as one sentence: the fake tree's long paths wrap lines
+        for (const CheckLine& line : lines) text += checkLineSentence(line) + "\n";
+        EXPECT_NE(text.find("(" + std::string(::getpwuid(st.st_uid) ? ::getpwuid(st.st_uid)->pw_name : "") + ":" +
+                            c.groupName + " 0660)"),
+                  std::string::npos)
+            << text;
+        if (*c.expected) {
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+            EXPECT_EQ(checkExitStatus(lines), 1) << text;
+        } else {
+            EXPECT_NE(text.find("opens for alice"), std::string::npos) << text;
+            EXPECT_EQ(checkExitStatus(lines), 0) << text;
+        }
+    }
 }
 
 TEST(MachineChecks, AGoodPortPassesEveryCheck) {
@@ -108,31 +177,30 @@ TEST(MachineChecks, AGoodPortPassesEveryCheck) {
 }
 
 // Each broken machine: what is changed, and the mend its first failed line gives.
-TEST(MachineChecks, EachFaultGivesItsOwnMend) {
-    const struct {
-        const char* what;
-        void (*breakIt)(FakeMachine&);
-        const char* found;
-        const char* mend;
-    } cases[] = {
+const struct Fault {
+    const char* what;
+    void (*breakIt)(FakeMachine&);
+    const char* found;
+    const char* mend;
+} kFaults[] = {
         {"owned by root 0600",
          [](FakeMachine& m) { m.addPort("parport0", "888", 0600); },
-         "Access: ", "sudo chgrp lp"},
+         "Access: ", "`sudo chgrp lp "},
         {"in the group, not in this login",
          [](FakeMachine& m) { m.deviceGroup(m.addPort("parport0", "888"), "bob,alice"); },
          "alice is in it, but this login is not yet", "log out and in again"},
         {"not in the group",
          [](FakeMachine& m) { m.deviceGroup(m.addPort("parport0", "888"), "bob"); },
-         "is for group lp", "sudo adduser alice lp"},
+         "is for group lp", "`sudo usermod -aG lp alice`"},
         {"ppdev not loaded",
          [](FakeMachine& m) { fs::remove(m.addPort("parport0", "888")); },
-         "Access: ", "sudo modprobe ppdev"},
+         "Access: ", "`sudo modprobe ppdev`"},
         {"lp holds the port",
          [](FakeMachine& m) {
              m.addPort("parport0", "888", 0666);
              fs::create_directories(m.system.paths.procRoot + "/sys/dev/parport/parport0/devices/lp");
          },
-         "the printer driver lp holds parport0", "sudo rmmod lp"},
+         "the printer driver lp holds parport0", "`sudo rmmod lp`"},
         {"another program holds the port",
          [](FakeMachine& m) {
              const std::string device = m.addPort("parport0", "888", 0666);
@@ -163,8 +231,10 @@ TEST(MachineChecks, EachFaultGivesItsOwnMend) {
         {"access not known",
          [](FakeMachine& m) { m.choice.access = "parallel"; },
          "[port] access=parallel is not known", "sim (the virtual board)"},
-    };
-    for (const auto& c : cases) {
+};
+
+TEST(MachineChecks, EachFaultGivesItsOwnMend) {
+    for (const Fault& c : kFaults) {
         SCOPED_TRACE(c.what);
         FakeMachine machine;
         c.breakIt(machine);
@@ -172,7 +242,51 @@ TEST(MachineChecks, EachFaultGivesItsOwnMend) {
         const std::string failure = firstFailure(lines);
         EXPECT_NE(failure.find(c.found), std::string::npos) << allText(lines);
         EXPECT_NE(failure.find(c.mend), std::string::npos) << allText(lines);
-        EXPECT_EQ(checkExitStatus(lines), 2);
+        EXPECT_EQ(checkExitStatus(lines), 1);
+    }
+}
+
+// Every line of every check, failed or not, is at most one terminal line.
+TEST(MachineChecks, EveryLineFitsATerminalLine) {
+    for (const Fault& c : kFaults) {
+        SCOPED_TRACE(c.what);
+        FakeMachine machine;
+        c.breakIt(machine);
+        expectEachLineFits(machine.run(), machine.folder.path());
+    }
+    FakeMachine none;
+    none.folder.write("dev/usb/lp0", "");
+    expectEachLineFits(none.run(), none.folder.path());
+    fs::create_directories(none.system.paths.sysRoot + "/module/parport_pc");
+    fs::create_directories(none.system.paths.sysRoot + "/module/ppdev");
+    expectEachLineFits(none.run(), none.folder.path());
+    FakeMachine good;
+    good.deviceGroup(good.addPort("parport0", "888"), "alice");
+    good.system.sessionGroups = {good.deviceGid};
+    good.choice.accessGiven = false;
+    expectEachLineFits(good.run(), good.folder.path());
+    good.choice.device = good.system.paths.devRoot + "/parport0";
+    expectEachLineFits(good.run(), good.folder.path());
+    // Every port test result, even with all eight error bits at once.
+    for (int result = 0x100; result <= 0x1FF; ++result) {
+        SCOPED_TRACE(result);
+        CheckLine line = portTestCheck(result);
+        line.text = "Board: " + line.text; // as doctor prints it
+        expectEachLineFits({line}, "");
+    }
+}
+
+// Root runs a mend as it stands: no sudo, which a root-only machine may lack.
+TEST(MachineChecks, RootIsToldTheMendsWithoutSudo) {
+    for (const unsigned uid : {0u, 1000u}) {
+        SCOPED_TRACE(uid);
+        FakeMachine machine;
+        machine.system.uid = uid;
+        const std::vector<CheckLine> lines = machine.run(); // no port: modprobe, dmesg
+        const std::string text = allText(lines);
+        EXPECT_NE(text.find(uid == 0 ? "`modprobe parport_pc ppdev`" : "`sudo modprobe parport_pc ppdev`"),
+                  std::string::npos) << text;
+        EXPECT_EQ(text.find("sudo"), uid == 0 ? std::string::npos : text.find("`sudo modprobe") + 1) << text;
     }
 }
 

@@ -149,6 +149,7 @@ TEST(EndToEnd, AChosenRowsNoteIsInTheMessagePaneOnce)
     ASSERT_EQ(f.chipCombo()->currentText(), QStringLiteral("AT27C256R"));
     EXPECT_EQ(f.paneText(kPaneMessage),
               QStringLiteral("AT27C256R: the maker specifies 6.5 V Vcc for programming; the board gives 6.0 V"));
+    f.editor()->SetByte(0, 0x00); // a byte to program: the chip is blank
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     EXPECT_TRUE(f.paneText(kPaneMessage).startsWith(QStringLiteral("Write done: "))) << f.paneText(kPaneMessage).toStdString();
     EXPECT_EQ(f.paneText(kPaneMessage).indexOf(QStringLiteral("6.5 V")), -1) << "told twice";
@@ -168,6 +169,7 @@ TEST(EndToEnd, AGenericRowTellsAnUnknownCodeAfterTheOutcome)
     ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
     gui::CMainFrame& f = *bed.frame;
     ASSERT_EQ(f.chipCombo()->currentText(), QStringLiteral("27C64"));
+    f.editor()->SetByte(0, 0x00); // a byte to program: the chip is blank
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
     const QString status = f.paneText(kPaneMessage);

@@ -8,7 +8,7 @@
 
 #include "modal_driver.h"
 #include "quorvel/dialogs/rom_set_dialog.h"
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 #include "quorvel/resources/ids.h"
 
 #include <QCheckBox>

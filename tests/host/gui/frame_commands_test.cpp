@@ -66,8 +66,21 @@ TEST(MainFrame, AModuleWithoutFlagsHasEveryDeviceCommandGreyed)
 {
     FrameBed bed;
     gui::CMainFrame& f = bed.open();
-    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled());
     EXPECT_FALSE(f.action(kIdDeviceDetect)->isEnabled());
+}
+
+TEST(MainFrame, EachDeviceCommandHasAMenuItemNamedAsTheCoreNamesIt)
+{
+    FrameBed bed;
+    gui::CMainFrame& f = bed.open();
+    for (const host::DeviceCommand& c : host::kDeviceCommands) {
+        const QAction* action = f.action(deviceCommandId(c.code));
+        ASSERT_NE(action, nullptr) << c.name;
+        // The menu text is the name, then the key after a tab where it has one.
+        EXPECT_EQ(action->text().section(QLatin1Char('\t'), 0, 0).toStdString(), c.name);
+    }
+    EXPECT_EQ(deviceCommandId(QV_CMD_SELECT), 0);
 }
 
 TEST(MainFrame, DetectTellsAFailedReadIdAndAnIdentifierNoChipHas)
@@ -111,7 +124,8 @@ TEST_P(DeviceResults, AreReportedAsTheTableSays)
     ASSERT_TRUE(f.runCommand(c.commandId)) << c.what;
     EXPECT_EQ(bed.module.commands().back(), c.code) << c.what;
     EXPECT_EQ(bed.messages(), c.messages) << c.what;
-    EXPECT_EQ(f.paneText(kPaneMessage), QString::fromLatin1(c.status)) << c.what;
+    EXPECT_EQ(f.paneText(kPaneMessage), QString::fromLatin1(c.status))
+        << c.what << ": " << f.paneText(kPaneMessage).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceResults, ::testing::Values(
@@ -166,13 +180,15 @@ TEST(MainFrame, TheStatusBarSaysHowACommandEnded)
     QCoreApplication::postEvent(&f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     EXPECT_EQ(s.script[1].result, 1); // the step saw the Esc
-    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write cancelled at 25%"));
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write cancelled at 25%"))
+        << f.paneText(kPaneMessage).toStdString();
     EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
 
     // The same command again, not cancelled: done, with its bytes and time.
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     EXPECT_EQ(s.script[1].result, 0);
-    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write done: 32768 bytes in 1.5 s, 32,767 of them held already"));
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write done: 32768 bytes in 1.5 s, 32,767 of them held already"))
+        << f.paneText(kPaneMessage).toStdString();
 }
 
 TEST(MainFrame, WriteAsksFirstWhenConfirmationIsOn)

@@ -140,7 +140,7 @@ class SizePane : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SizePane, Format)
 {
     const SizeCase& c = GetParam();
-    EXPECT_EQ(gui::CMainFrame::formatSize(c.size, c.width), QString::fromLatin1(c.text));
+    EXPECT_EQ(gui::CMainFrame::FormatSize(c.size, c.width), QString::fromLatin1(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizePane, ::testing::Values(
@@ -174,7 +174,7 @@ TEST(MainFrame, AnEmptyChipListAppliesNoChip)
     EXPECT_EQ(bed.module.commands(), std::vector<int>{QV_CMD_LOAD}); // no command 1
     EXPECT_EQ(bed.host->cb().size, 0u);
     EXPECT_EQ(bed.editor().length(), 0u);
-    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled());
     EXPECT_FALSE(f.runCommand(kIdDeviceRead));
     // The panes no chip has written to keep their first texts.
     EXPECT_EQ(f.paneText(kPaneAddress), QStringLiteral("00000000"));
@@ -300,7 +300,7 @@ TEST(MainFrame, AModuleThatCannotBeBoundLeavesNoChipToChoose)
     EXPECT_EQ(f.chipCombo()->count(), 0);
     EXPECT_FALSE(f.chipSelected());
     EXPECT_EQ(bed.editor().length(), 0u);
-    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(c.commandId)->isEnabled());
+    for (const host::DeviceCommand& c : host::kDeviceCommands) EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled());
 
     bed.pickModule(0); // a working module again
     EXPECT_TRUE(f.chipSelected());
@@ -390,8 +390,8 @@ TEST(MainFrame, AModuleWithoutAChipListShowsNoChipAndGreysItsCommands)
     EXPECT_EQ(f.paneText(kPaneVpp), QStringLiteral("Vpp:0000"));
     EXPECT_EQ(f.paneText(kPaneVid), QStringLiteral("Vid:0000"));
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
-        EXPECT_FALSE(f.action(c.commandId)->isEnabled()) << c.commandId;
-        EXPECT_FALSE(f.runCommand(c.commandId)) << c.commandId;
+        EXPECT_FALSE(f.action(deviceCommandId(c.code))->isEnabled()) << c.code;
+        EXPECT_FALSE(f.runCommand(deviceCommandId(c.code))) << c.code;
     }
 
     bed.pickModule(0);
@@ -429,8 +429,8 @@ TEST(MainFrame, MarkedBytesStandOutWithTheDefaultColours)
             }
         return n;
     };
-    const QColor marked = hexedit::colorFromRef(bed.host->settings().hlcol);
-    const QColor text = hexedit::colorFromRef(bed.host->settings().hexcol);
+    const QColor marked = hexedit::colorFromRef(bed.host->settings().highlightColour);
+    const QColor text = hexedit::colorFromRef(bed.host->settings().hexColour);
     ASSERT_NE(marked, text);
     EXPECT_GT(near(cell(3), marked), 4) << "the marked byte shows the highlight";
     EXPECT_EQ(near(cell(3), text), 0);

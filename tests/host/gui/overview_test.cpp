@@ -152,17 +152,17 @@ TEST(OverviewInFrame, ShowsTheMarksADeviceCommandSets)
     s.script[0] = {kCallSetMark, 0x2000, 1, nullptr, 0, nullptr};
     s.script[1] = {kCallSetMark, 0x7FFF, 1, nullptr, 0, nullptr};
     s.script[2] = {kCallPutByte, 0x4000, 0x00, nullptr, 0, nullptr};
-    s.scriptLength = 3;
+    // Through the buffer pointer, which the editor learns of after the call.
+    s.script[3] = {kCallBufWrite, 0x6000, 0x00, nullptr, 0, nullptr};
+    s.scriptLength = 4;
     gui::CMainFrame& f = bed.open();
-    // A module may also write through the buffer pointer, which the editor
-    // cannot see: the frame counts again after every device command.
-    bed.editor().GetDataPtr(0x6000, 1)[0] = 0x00;
     ASSERT_TRUE(f.runCommand(kIdDeviceCompare));
     const hexedit::COverviewStrip& strip = *f.overview();
     EXPECT_TRUE(summaryMatches(strip, bed.editor(), 0xFF));
     EXPECT_EQ(strip.summary().blockKind(0x2000 / 8), StripKind::Marked);
     EXPECT_EQ(strip.summary().blockKind(0x7FFF / 8), StripKind::Marked);
     EXPECT_EQ(strip.summary().blockKind(0x4000 / 8), StripKind::Data);
+    EXPECT_EQ(bed.editor().GetByte(0x6000), 0x00);
     EXPECT_EQ(strip.summary().blockKind(0x6000 / 8), StripKind::Data);
     EXPECT_EQ(kindCounts(strip.summary()).marked, 2u);
 }

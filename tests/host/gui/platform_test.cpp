@@ -32,12 +32,12 @@ TEST(QtMessageBoxes, FlagsGiveButtonsAndIcons)
     EXPECT_EQ(iconFor(0x01), B::NoIcon);
 }
 
-TEST(QtMessageBoxes, ButtonsGiveTheWindowsNumbers)
+TEST(QtMessageBoxes, ButtonsGiveTheirAnswers)
 {
     using B = QMessageBox;
     const std::pair<B::StandardButton, int> table[] = {
         {B::Ok, 1}, {B::Cancel, 2}, {B::Abort, 3}, {B::Retry, 4}, {B::Ignore, 5}, {B::Yes, 6}, {B::No, 7}};
-    for (const auto& [button, number] : table) EXPECT_EQ(windowsButton(button), number);
+    for (const auto& [button, number] : table) EXPECT_EQ(answerOfButton(button), number);
 }
 
 TEST(QtMessageBoxes, TextBreaksLinesAndDropsLeadingControlCharacters)
@@ -48,7 +48,7 @@ TEST(QtMessageBoxes, TextBreaksLinesAndDropsLeadingControlCharacters)
     EXPECT_EQ(messageBoxText("plain"), QStringLiteral("plain"));
 }
 
-TEST(QtMessageBoxes, AShownBoxHasTheCaptionTheButtonsAndAnswersWithTheWindowsNumber)
+TEST(QtMessageBoxes, AShownBoxHasTheCaptionTheButtonsAndAnswersAsTheClickedButton)
 {
     QtMessageBoxService service;
     QString caption, text;

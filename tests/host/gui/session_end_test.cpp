@@ -75,6 +75,7 @@ TEST(SessionEnd, ASignalDuringAWriteCancelsItThenPowersDownAndASecondOneChangesN
     s.script[3] = {kCallProgress, 0, QV_PROGRESS_END, nullptr, 0, nullptr};
     s.scriptLength = 4;
     gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+    bed.editor().SetByte(0, 0x00); // a byte to program: the fixture's chip reads blank
     const gui::SessionEnd sessionEnd(f);
     int writes = 0;
     const int status = runLoop([&] {
@@ -94,6 +95,38 @@ TEST(SessionEnd, ASignalDuringAWriteCancelsItThenPowersDownAndASecondOneChangesN
     const auto commands = bed.module.commands();
     f.runCommand(kIdDeviceRead);
     EXPECT_EQ(bed.module.commands(), commands);
+}
+
+// A signal during Write's check of the chip: the check's read ends at its
+// next step, and not one byte is written.
+TEST(SessionEnd, ASignalDuringTheWritesCheckStopsItBeforeItsFirstPulse)
+{
+    FrameBed bed;
+    supportAll(bed);
+    auto& s = *bed.module;
+    s.scriptCommand = QV_CMD_READ;
+    s.script[0] = {kCallProgress, 32768, QV_PROGRESS_START, nullptr, 0, nullptr};
+    s.script[1] = {kCallProgress, 8192, QV_PROGRESS_STEP, nullptr, 0, nullptr};
+    s.script[2] = {kCallProgress, 0, QV_PROGRESS_END, nullptr, 0, nullptr};
+    s.scriptLength = 3;
+    gui::CMainFrame& f = bed.open(fixtureIni("[options]\nconformation=0\n"));
+    bed.editor().SetByte(0, 0x00); // a byte to program: the fixture's chip reads blank
+    const gui::SessionEnd sessionEnd(f);
+    const std::size_t before = bed.module.commands().size();
+    const int status = runLoop([&] {
+        std::raise(SIGTERM);
+        bed.driver->lastBdport = -1;
+        f.runCommand(kIdDeviceWrite);
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(s.script[1].result, 1) << "the check's step saw the cancel";
+    const auto commands = bed.module.commands();
+    EXPECT_EQ(std::vector<int>(commands.begin() + long(before), commands.end()), std::vector<int>{QV_CMD_READ})
+        << "nothing written after the check";
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Write cancelled at 25%"))
+        << f.paneText(kPaneMessage).toStdString();
+    EXPECT_EQ(bed.driver->lastBdport, 0x0000) << "powered down after the command";
+    EXPECT_TRUE(bed.messages().empty()) << ::testing::PrintToString(bed.messages());
 }
 
 // A real box on the screen when the signal comes: answered as Escape

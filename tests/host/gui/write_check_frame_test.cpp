@@ -186,7 +186,8 @@ TEST(WriteCheckFrame, WriteAndEraseAskNamingTheChipAndTheFile)
 
 TEST(WriteCheckFrame, LockAsksNamingTheChip)
 {
-    StagedBed bed("Am29F010B", "Am29F010B", "JEDECFLASH");
+    // A part whose row names a lock: Lock is offered only there.
+    StagedBed bed("AT89C51", "AT89C51", "MCUPROG");
     confirmationOn(bed);
     ASSERT_TRUE(bed.start()) << ::testing::PrintToString(bed.messages());
     gui::CMainFrame& f = *bed.frame;
@@ -194,14 +195,14 @@ TEST(WriteCheckFrame, LockAsksNamingTheChip)
     f.setStatus("before");
     bed.boxes.answer(QV_IDCANCEL);
     ASSERT_TRUE(f.runCommand(kIdDeviceLock));
-    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Are you sure ?\r\nLock the Am29F010B"});
+    EXPECT_EQ(bed.messages(), std::vector<std::string>{"Are you sure ?\r\nLock the AT89C51"});
     EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("before")) << "Cancel: no lock ran";
 
     bed.boxes.clear();
     bed.boxes.answer(QV_IDOK);
     ASSERT_TRUE(f.runCommand(kIdDeviceLock));
     ASSERT_FALSE(bed.messages().empty());
-    EXPECT_EQ(bed.messages().front(), "Are you sure ?\r\nLock the Am29F010B");
+    EXPECT_EQ(bed.messages().front(), "Are you sure ?\r\nLock the AT89C51");
     EXPECT_TRUE(f.paneText(kPaneMessage).startsWith(QStringLiteral("Lock "))) << f.paneText(kPaneMessage).toStdString();
 }
 

@@ -6,7 +6,7 @@
 
 #include "modal_driver.h"
 #include "module_rig.h"
-#include "quorvel/host/options_dialogs.h"
+#include "quorvel/options/options_dialogs.h"
 
 using namespace quorvel;
 using dialogs::findControlAs;
@@ -64,14 +64,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(FormatVoltage, HalfVoltSteps) {
-    EXPECT_EQ(host::formatVoltage(45), "4.5");
-    EXPECT_EQ(host::formatVoltage(120), "12.0");
-    EXPECT_EQ(host::formatVoltage(127), "12.5");
-    EXPECT_EQ(host::formatVoltage(33), "3.5");
-    EXPECT_EQ(host::formatVoltage(0), "0.0");
-}
 
 TEST_F(OptionsDialogs, GeneralShowsEachValueAndOkStoresTheCheckBoxes) {
     const GeneralValues start{1, 0, 1, 0, 1};

@@ -59,11 +59,11 @@ TEST(HostSettingsRead, DefaultsWhenOnlyModulesAreGiven) {
     EXPECT_EQ(l.cb.testins, 1);
     EXPECT_EQ(s.conformation, 1);
     EXPECT_EQ(s.markclear, 0);
-    EXPECT_EQ(s.adrcol, 0u);
-    EXPECT_EQ(s.hexcol, 0u);
-    EXPECT_EQ(s.asciicol, 0u);
-    EXPECT_EQ(s.nucol, 16777215u);
-    EXPECT_EQ(s.hlcol, 0x0000FFu); // red: marks differ from the black hex text
+    EXPECT_EQ(s.addressColour, 0u);
+    EXPECT_EQ(s.hexColour, 0u);
+    EXPECT_EQ(s.asciiColour, 0u);
+    EXPECT_EQ(s.backgroundColour, 16777215u);
+    EXPECT_EQ(s.highlightColour, 0x0000FFu); // red: marks differ from the black hex text
     EXPECT_EQ(s.overview, 1); // the overview strip is shown
     EXPECT_EQ(s.font.lfHeight, 0);
     EXPECT_EQ(s.font.lfWeight, 0);
@@ -130,7 +130,7 @@ TEST(HostSettingsRead, EveryKeyLandsInItsField) {
     EXPECT_EQ(s.lastchip, "27c256");
     EXPECT_EQ(s.moduledir, "/opt/m");
     EXPECT_EQ(s.driver, "/opt/d/portlatchb.so");
-    EXPECT_EQ((std::vector<std::uint32_t>{s.adrcol, s.hexcol, s.asciicol, s.nucol, s.hlcol}),
+    EXPECT_EQ((std::vector<std::uint32_t>{s.addressColour, s.hexColour, s.asciiColour, s.backgroundColour, s.highlightColour}),
               (std::vector<std::uint32_t>{1, 2, 3, 4, 255}));
     EXPECT_EQ(s.overview, 0);
     const host::LogFont& f = s.font;
@@ -144,8 +144,8 @@ TEST(HostSettingsRead, EveryKeyLandsInItsField) {
 
 TEST(HostSettingsRead, AStoredHighlightIsKeptEvenWhenItEqualsTheHexText) {
     const Loaded l = load("[modules]\n1=uveprom\n[main]\nhexcol=0\nhlcol=0\n");
-    EXPECT_EQ(l.settings.hlcol, 0u);
-    EXPECT_EQ(l.settings.hexcol, 0u);
+    EXPECT_EQ(l.settings.highlightColour, 0u);
+    EXPECT_EQ(l.settings.hexColour, 0u);
 }
 
 TEST(HostSettingsRead, LongFaceNameIsCutTo31Characters) {

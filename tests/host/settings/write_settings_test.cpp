@@ -27,11 +27,11 @@ HostSettings sample() {
     s.driver = "portlatch.so";
     s.conformation = 0;
     s.markclear = 200;
-    s.adrcol = 1;
-    s.hexcol = 2;
-    s.asciicol = 3;
-    s.nucol = 0xFFFFFF;
-    s.hlcol = 255;
+    s.addressColour = 1;
+    s.hexColour = 2;
+    s.asciiColour = 3;
+    s.backgroundColour = 0xFFFFFF;
+    s.highlightColour = 255;
     s.overview = 0;
     s.font.lfHeight = -13;
     s.font.lfWeight = 700;
@@ -94,7 +94,7 @@ TEST(HostSettingsWrite, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(read.lastmodule, written.lastmodule);
     EXPECT_EQ(read.moduledir, written.moduledir);
     EXPECT_EQ(read.markclear, 200);
-    EXPECT_EQ(read.nucol, 0xFFFFFFu);
+    EXPECT_EQ(read.backgroundColour, 0xFFFFFFu);
     EXPECT_EQ(read.overview, 0);
     EXPECT_EQ(read.font.lfItalic, 255);
     EXPECT_EQ(read.font.lfFaceName, std::string(31, 'n'));

@@ -211,7 +211,7 @@ TEST(FlashvppBoard, AnEraseGoesOnUpToTheGroupsPassLimit) {
             EXPECT_TRUE(rig.messages().empty());
             EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
         } else {
-            EXPECT_EQ(rig.messages(), std::vector<std::string>{"Erase error: 10D"});
+            EXPECT_EQ(rig.messages(), std::vector<std::string>{hostReport("Erase error: 10D", QV_ERASE_FAILED)});
         }
         EXPECT_TRUE(boardAtRest(rig));
     }

@@ -29,14 +29,16 @@ quorvel::testing::RigSetup setup(const char* part, const char* boardLines = "") 
 }
 
 struct Row {
-    const char* part;
+    const char* part; // in the socket
     uint32_t size;
+    const char* row = nullptr; // the chip list row, when not the part's name
 };
 
 // One part per row of the module's table (the 2732 row has its own test).
-const Row kRows[] = {{"2716", 2048},     {"27C64", 8192},     {"27C128", 16384},   {"27C256", 32768},
-                     {"27C512", 65536},  {"27C010", 131072},  {"27C020", 262144},  {"27C040", 524288},
-                     {"27C080", 1048576}, {"2764", 8192},      {"27128", 16384}};
+// The NMOS parts take the board-row models at their own voltages.
+const Row kRows[] = {{"2716", 2048, "2716-25V"}, {"27C64", 8192},     {"27C128", 16384},   {"27C256", 32768},
+                     {"27C512", 65536},          {"27C010", 131072},  {"27C020", 262144},  {"27C040", 524288},
+                     {"27C080", 1048576},        {"2764", 8192, "2764-21V"}, {"27128", 16384, "27128-21V"}};
 
 class UvepromRow : public ::testing::TestWithParam<Row> {};
 
@@ -44,7 +46,7 @@ TEST_P(UvepromRow, WriteReadCompareAndBlankCheck) {
     const Row row = GetParam();
     ModuleRig rig(setup(row.part));
     ASSERT_TRUE(rig.started());
-    ASSERT_TRUE(rig.selectChip(row.part));
+    ASSERT_TRUE(rig.selectChip(row.row ? row.row : row.part));
     ASSERT_EQ(rig.cb().size, row.size);
     rig.cb().checkwr = 1;
     rig.cb().testins = 1;
@@ -84,7 +86,7 @@ TEST(UvepromBoard, The2732CannotBeWrittenOnThisRow) {
     // The 4 KB row pulses /CE high with Vpp on /OE, as for a 2716; a 2732
     // programs only on a low /CE pulse of 50 ms, and sees just 10 us ones.
     ModuleRig rig(setup("2732"));
-    ASSERT_TRUE(rig.selectChip("2732"));
+    ASSERT_TRUE(rig.selectChip("2732-25V")); // even at its own 25 V
     rig.cb().checkwr = 1;
     rig.image().setData(randomImage(4096, 0, 1));
     rig.image().setByte(0, 0x12);

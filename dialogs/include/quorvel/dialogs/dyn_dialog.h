@@ -44,7 +44,8 @@ enum DynKind : int {
     kKindComboBoxEx = 146,
 };
 
-// Window styles used by the builder and its callers (the Windows values).
+// Window styles used by the builder and its callers: the bits the dialog
+// templates carry.
 inline constexpr std::uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsDisabled = 0x08000000,
                                kWsTabStop = 0x00010000, kWsGroup = 0x00020000, kWsVScroll = 0x00200000,
                                kWsBorder = 0x00800000, kWsCaption = 0x00C00000, kWsSysMenu = 0x00080000,
@@ -91,7 +92,7 @@ struct DynDialogItem {
     void* data = nullptr;
 
     // Moves the value between window and data; nothing without either.
-    void doDataExchange(bool save, const std::vector<std::unique_ptr<DynDialogItem>>& siblings);
+    void DoDataExchange(bool save, const std::vector<std::unique_ptr<DynDialogItem>>& siblings);
 };
 
 class CDynDialogEx : public QDialog {
@@ -100,13 +101,13 @@ public:
     explicit CDynDialogEx(QWidget* parent);
     ~CDynDialogEx() override;
 
-    void setCaption(const std::string& caption) { m_caption = caption; }
+    void SetCaption(const std::string& caption) { m_caption = caption; }
     // The caller keeps its font; the template then names its face and size.
-    void setDialogFont(const QFont& font);
-    void setAddOkCancel(bool add) { m_addOkCancel = add; }
-    void setInitialListSelection(int index) { m_initialListSelection = index; }
+    void SetDialogFont(const QFont& font);
+    void SetAddOkCancel(bool add) { m_addOkCancel = add; }
+    void SetInitialListSelection(int index) { m_initialListSelection = index; }
     // What every "COMBOBOX" control lists, in this order.
-    void setListEntries(std::vector<DynListEntry> entries) { m_listEntries = std::move(entries); }
+    void SetListEntries(std::vector<DynListEntry> entries) { m_listEntries = std::move(entries); }
 
     // rect null: left 10, top = next top, right 270 (120 for the kind form),
     // bottom = next top + 12. Returns the control id.
@@ -118,7 +119,7 @@ public:
     // Runs the dialog: 1 OK, 2 Cancel, -1 when the template cannot be built.
     virtual int DoModal();
     // Controls to variables (save) or back; the data exchange of OK.
-    bool updateData(bool save);
+    bool UpdateData(bool save);
 
     // For callers and tests.
     const std::vector<std::unique_ptr<DynDialogItem>>& items() const { return m_items; }
@@ -144,7 +145,7 @@ private:
                    std::uint32_t exStyle, const DynRect* rect, void* data, int id, int defaultRight);
     DialogTemplateHeader templateHeader();
     bool createFromTemplate(const std::vector<std::uint8_t>& block);
-    void onInitDialog();
+    void OnInitDialog();
     // Grows controls that would cut their text, and the dialog with them.
     void fitToContents();
     void connectCommands(DynDialogItem& item);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "quorvel/dialogs/dialog_frame.h"
-#include "quorvel/hexedit/rom_set.h"
+#include "quorvel/image/rom_set.h"
 
 class QComboBox;
 

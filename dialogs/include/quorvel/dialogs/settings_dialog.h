@@ -63,7 +63,7 @@ private:
 
     host::Host& m_host;
     host::LogFont m_font;
-    std::array<std::uint32_t, 5> m_colours;  // adrcol, hexcol, asciicol, nucol, hlcol
+    std::array<std::uint32_t, 5> m_colours;  // address, hex, ASCII, background, highlight
     std::string m_driverPath;
     std::string m_moduleDir;
     bool m_driverPicked = false;

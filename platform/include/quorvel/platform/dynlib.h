@@ -1,6 +1,6 @@
 // A loaded shared library: dlopen(RTLD_NOW | RTLD_LOCAL) on construction,
 // dlclose on destruction. A bare name (no "/") goes through the dynamic
-// loader's search, as a bare name does on Windows. A path is checked first:
+// loader's search, so an installed library is found by its name. A path is checked first:
 // a file that is not a whole shared object for this machine is refused with
 // the reason, because the loader would crash on it (SIGBUS) instead.
 #pragma once

@@ -18,6 +18,10 @@ public:
     virtual void setByte(std::uint32_t address, std::uint8_t value) = 0;
     virtual std::uint8_t* dataPtr(std::uint32_t address, std::uint32_t length) = 0;
     virtual void setMark(std::uint32_t address, bool marked) = 0;
+    // Bytes [first, first + count) may have been written through dataPtr
+    // since it was handed out: whoever follows the image counts them again.
+    // Nothing follows a plain image.
+    virtual void rangeWritten(std::uint32_t first, std::uint32_t count) { (void)first, (void)count; }
     // Mark the view for repainting; the repaint itself happens later.
     virtual void requestRepaint() = 0;
     // A new blank image of size bytes, every byte fill, no marks.

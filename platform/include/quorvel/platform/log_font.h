@@ -1,5 +1,5 @@
-// The Windows logical-font record the settings store the editor font in:
-// five 32-bit fields, eight 8-bit fields and a face name of at most 31
+// The editor font as the settings store it, one [font] key per field: five
+// 32-bit fields, eight 8-bit fields and a face name of at most 31
 // characters. The settings and the editor's font conversion both use it.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The one way the program shows a message box. The GUI installs a QMessageBox
 // service, the command-line program a terminal one, tests a scripted one.
-// Flags and answers are the Windows values (module_abi.h: QV_MB_*, QV_ID*);
+// Flags and answers are the numbers a module's message service passes
+// (module_abi.h: QV_MB_*, QV_ID*), so the host and the modules share one set;
 // the caption is always "Quorvel".
 #pragma once
 

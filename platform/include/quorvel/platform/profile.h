@@ -1,13 +1,13 @@
-// An ini file read and written the way Windows' private-profile functions do:
+// The program's ini files, read and written by section and key:
 // "[section]" lines followed by "key=value" lines, sections and keys compared
 // without regard to case, decimal integers, a missing key giving the default.
 //
 // Every read looks at the file as it is now (several stores may share one
 // file). Every write rewrites the whole file through a temporary file and a
 // rename in the same folder, so a crash never leaves half a file behind, and
-// a failed write leaves the old file as it was. As the profile functions do,
-// a symbolic link is written through to its file, a read-only file is not
-// written, and a file the user may write in a folder they may not is
+// a failed write leaves the old file as it was. The user's own arrangements
+// hold: a symbolic link is written through to its file, a read-only file is
+// not written, and a file the user may write in a folder they may not is
 // written in place.
 #pragma once
 

@@ -2,6 +2,8 @@
 // program's resource ids; every QAction keeps its id.
 #pragma once
 
+#include "quorvel/module_abi.h"
+
 namespace quorvel::resources {
 
 enum CommandId : int {
@@ -44,6 +46,24 @@ enum CommandId : int {
     kIdOptionsSave = 32794,
     kIdAppAbout = 57664,
 };
+
+// The menu command of each device command, by the code the module gets.
+struct DeviceCommandId {
+    int code; // QV_CMD_*
+    int id;
+};
+inline constexpr DeviceCommandId kDeviceCommandIds[] = {
+    {QV_CMD_READ, kIdDeviceRead},       {QV_CMD_WRITE, kIdDeviceWrite}, {QV_CMD_COMPARE, kIdDeviceCompare},
+    {QV_CMD_BLANK, kIdDeviceBlank},     {QV_CMD_ERASE, kIdDeviceErase}, {QV_CMD_READ_ID, kIdDeviceReadId},
+    {QV_CMD_TEST, kIdDeviceTest},       {QV_CMD_LOCK, kIdDeviceLock},   {QV_CMD_UNLOCK, kIdDeviceUnlock},
+};
+
+// The command id of a device command's code; 0 for any other code.
+constexpr int deviceCommandId(int code) {
+    for (const DeviceCommandId& c : kDeviceCommandIds)
+        if (c.code == code) return c.id;
+    return 0;
+}
 
 enum PaneId : int {
     kPaneMessage = 0,

@@ -131,7 +131,8 @@ public:
 
 // The catalogue of parts the virtual board knows. Each chip family registers
 // its parts from its own table of datasheet figures (one row per part):
-//   static const bool registered = registerChipModel({"27C256", "...", make27C256});
+//   static const bool registered =
+//       registerChipModel({.part = "27C256", .description = "...", .make = make27C256});
 //
 // Each entry also carries the facts a module's chip list must agree with;
 // a test holds the shipped chip lists against them.

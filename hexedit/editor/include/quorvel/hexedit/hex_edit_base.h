@@ -1,7 +1,6 @@
-// The hex editor control: owner of the chip image and its mark bitmap, shown
-// as rows of hex byte values with an address column and an ASCII column.
-// Everything that touches the image goes through it; chip modules reach it
-// through the host's image services (ImageOwner).
+// The hex editor control: shows the chip image it holds (an ImageModel) as
+// rows of hex byte values with an address column and an ASCII column. Chip
+// modules reach the image through the host's image services (ImageOwner).
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -19,7 +18,7 @@
 #include "quorvel/hexedit/hex_layout.h"
 #include "quorvel/hexedit/cell_atlas.h"
 #include "quorvel/hexedit/editor_timers.h"
-#include "quorvel/hexedit/image_observer.h"
+#include "quorvel/image/image_model.h"
 #include "quorvel/platform/image_owner.h"
 
 namespace quorvel::hexedit {
@@ -46,14 +45,15 @@ public:
     std::uint8_t GetByte(std::uint32_t offset) const;
     int SetByte(std::uint32_t offset, std::uint8_t value);
     std::uint8_t* GetDataPtr(std::uint32_t offset, std::uint32_t count);
-    const std::uint8_t* GetBuffer() const { return m_data.empty() ? nullptr : m_data.data(); }
-    std::uint32_t length() const { return m_length; }
+    const std::uint8_t* GetBuffer() const { return m_image.data(); }
+    std::uint32_t length() const { return m_image.length(); }
     void SetMark(std::uint32_t offset, bool flag, bool redraw);
     bool IsMarked(std::uint32_t offset) const;
-    const std::vector<std::uint8_t>& markBitmap() const { return m_marks; }
-    // Told of every change the editor makes to bytes and marks; writes
-    // through GetDataPtr are the caller's to report. One observer, or none.
-    void setImageObserver(ImageObserver* observer) { m_observer = observer; }
+    const std::vector<std::uint8_t>& markBitmap() const { return m_image.markBitmap(); }
+    // The image the editor shows; its observers are told of every change,
+    // writes through GetDataPtr included once rangeWritten reports them.
+    const ImageModel& image() const { return m_image; }
+    ImageModel& image() { return m_image; }
 
     // Selection and caret
     void SetSelection(std::uint32_t start, std::uint32_t end, bool makeVisible, bool redraw);
@@ -135,11 +135,12 @@ public:
     const QFont& GetEditorFont() const { return m_font; }
 
     // ImageOwner: what chip modules see through the host services.
-    std::uint32_t imageSize() const override { return m_length; }
+    std::uint32_t imageSize() const override { return m_image.length(); }
     int getByte(std::uint32_t addr) override { return GetByte(addr); }
     void setByte(std::uint32_t addr, std::uint8_t value) override { SetByte(addr, value); }
     std::uint8_t* dataPtr(std::uint32_t addr, std::uint32_t len) override { return GetDataPtr(addr, len); }
     void setMark(std::uint32_t addr, bool flag) override { SetMark(addr, flag, true); }
+    void rangeWritten(std::uint32_t first, std::uint32_t count) override;
     void requestRepaint() override { invalidate(); }
     void resetImage(std::uint32_t size, std::uint8_t fill) override;
 
@@ -193,9 +194,7 @@ private:
 
     std::uint32_t m_style = 0;
     HexLayout m_layout;
-    std::vector<std::uint8_t> m_data;
-    std::vector<std::uint8_t> m_marks; // bit (i & 7) of byte i / 8, lowest bit first
-    std::uint32_t m_length = 0;
+    ImageModel m_image;
     std::uint32_t m_bytesPerRow = 16;
     std::uint32_t m_addressDigits = 8;
     std::uint32_t m_selStart = kNone, m_selEnd = kNone;
@@ -240,7 +239,6 @@ private:
     bool m_timerOn = false;
     EditorTimers* m_timers = nullptr;
     std::unique_ptr<EditorTimers> m_ownTimers;
-    ImageObserver* m_observer = nullptr;
 };
 
 } // namespace quorvel::hexedit

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "quorvel/hexedit/image_observer.h"
+#include "quorvel/image/image_observer.h"
 #include "quorvel/hexedit/image_summary.h"
 
 namespace quorvel::hexedit {
@@ -27,7 +27,7 @@ class COverviewStrip : public QWidget, public ImageObserver {
 public:
     static constexpr int kWidth = 14;
 
-    // Observes the editor from now on (its one observer slot).
+    // Observes the editor's image from now on.
     COverviewStrip(CHexEditBase* editor, QWidget* parent = nullptr);
     ~COverviewStrip() override;
 

@@ -12,7 +12,7 @@
 #include "quorvel/platform/process_lock.h"
 
 namespace quorvel::platform {
-class ProfileStore;
+struct PortSettings;
 struct SystemPaths;
 }
 
@@ -21,13 +21,15 @@ namespace quorvel::host {
 class Host;
 
 // The lock that stands for the board the settings reach ([port] access):
-// sim: <store>/board.lock ([board] store, relative to cwd, virtual-chips by
-// default); ppdev: the device file ([port] device, else the /dev/parportN
-// listed at the [main] port base); direct: a lock file for the port base in
-// the lock folder. nullopt when no device is listed for the port (the
-// driver says so itself, and nothing can reach the board).
-std::optional<platform::LockPlace> boardLockPlace(const platform::ProfileStore& ini, const std::string& cwd,
-                                                  const platform::SystemPaths& system);
+// sim: <store>/board.lock ([board] store of the file the virtual board reads,
+// relative to cwd, virtual-chips by default); ppdev: the device file ([port]
+// device, else the /dev/parportN listed at the port base); direct: a lock
+// file for the port base in the lock folder. nullopt when no device is listed
+// for the port (the driver says so itself, and nothing can reach the board).
+// The host's form takes its settings().port and the base its driver has, or
+// will get from [main] port.
+std::optional<platform::LockPlace> boardLockPlace(const platform::PortSettings& port, std::uint16_t base,
+                                                  const std::string& cwd, const platform::SystemPaths& system);
 std::optional<platform::LockPlace> boardLockPlace(Host& host);
 
 inline constexpr const char* kBoardLockName = "board.lock";

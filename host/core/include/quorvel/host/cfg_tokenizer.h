@@ -55,7 +55,5 @@ CfgNumber readCfgNumber(std::string_view text);
 // A decimal number as atoi reads it (blanks, a sign, digits), wrapping at 32 bits.
 std::uint32_t readCfgDecimal(std::string_view text);
 
-// ASCII comparison without regard to case.
-bool cfgKeyEquals(std::string_view a, std::string_view b);
 
 } // namespace quorvel::host

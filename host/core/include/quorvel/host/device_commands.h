@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "quorvel/host/services.h"
+#include "quorvel/module_abi.h"
 #include "quorvel/host/write_check.h"
 
 namespace quorvel::host {
@@ -35,23 +36,22 @@ enum class ResultReport {
 };
 
 struct DeviceCommand {
-    int code;                // ControlBlock cmd
-    int commandId;           // menu / toolbar command id
-    const char* menuText;
+    int code;                // ControlBlock cmd: QV_CMD_*
+    const char* name;        // "Blank check": in status texts, outcomes and questions
     const char* statusText;  // nullptr: the status pane is left alone
     ResultReport report;
 };
 
 inline constexpr std::array<DeviceCommand, 9> kDeviceCommands{{
-    {2, 32782, "Read\tF5", "Reading ...", ResultReport::ReadError},
-    {5, 32783, "Write\tF6", "Writing ...", ResultReport::WriteError},
-    {3, 32784, "Compare\tF7", "Comparing ...", ResultReport::CompareError},
-    {4, 32785, "Blank check\tF8", "Blank Checking ...", ResultReport::NotBlank},
-    {7, 32786, "Erase", "Erasing ...", ResultReport::EraseError},
-    {8, 32787, "Read ID", nullptr, ResultReport::Identifier},
-    {9, 32788, "Test", "Testing ...", ResultReport::None},
-    {10, 32789, "Lock", nullptr, ResultReport::LockError},
-    {11, 32790, "Unlock", nullptr, ResultReport::None},
+    {.code = QV_CMD_READ, .name = "Read", .statusText = "Reading ...", .report = ResultReport::ReadError},
+    {.code = QV_CMD_WRITE, .name = "Write", .statusText = "Writing ...", .report = ResultReport::WriteError},
+    {.code = QV_CMD_COMPARE, .name = "Compare", .statusText = "Comparing ...", .report = ResultReport::CompareError},
+    {.code = QV_CMD_BLANK, .name = "Blank check", .statusText = "Blank Checking ...", .report = ResultReport::NotBlank},
+    {.code = QV_CMD_ERASE, .name = "Erase", .statusText = "Erasing ...", .report = ResultReport::EraseError},
+    {.code = QV_CMD_READ_ID, .name = "Read ID", .statusText = nullptr, .report = ResultReport::Identifier},
+    {.code = QV_CMD_TEST, .name = "Test", .statusText = "Testing ...", .report = ResultReport::None},
+    {.code = QV_CMD_LOCK, .name = "Lock", .statusText = nullptr, .report = ResultReport::LockError},
+    {.code = QV_CMD_UNLOCK, .name = "Unlock", .statusText = nullptr, .report = ResultReport::None},
 }};
 
 inline constexpr std::string_view kReadyText = "Ready";
@@ -59,9 +59,8 @@ inline constexpr std::string_view kConfirmWriteText = "Are you sure ?";
 // The status while Write reads the chip before its first pulse.
 inline constexpr std::string_view kCheckingText = "Checking the chip ...";
 
-// nullptr when the code / id is not a device command.
+// nullptr when the code is not a device command.
 const DeviceCommand* deviceCommandByCode(int code);
-const DeviceCommand* deviceCommandById(int commandId);
 
 // How a command ended, in one line: "Write done: 32768 bytes in 1.5 s",
 // "Write cancelled at 25%", "Write failed: error 105 at 00001234".
@@ -83,6 +82,10 @@ public:
     // ("the ID reads ..., a code no listed part has"); by default a line of
     // platform::tellUser.
     virtual void note(std::string_view text);
+    // Before a write's first pulse: "the chip already holds N of M bytes".
+    // By default a note; a sink that shows the outcome text, which counts
+    // the held bytes of a write that succeeds, need not tell it again.
+    virtual void held(std::string_view text) { note(text); }
 };
 
 // Enabled exactly when a module and a driver are bound and the module's

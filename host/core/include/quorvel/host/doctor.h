@@ -4,6 +4,7 @@
 // one line: what was found, and when something is wrong, what mends it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 
 namespace quorvel::platform {
 class ProfileStore;
+struct PortSettings;
 }
 
 namespace quorvel::host {
@@ -22,10 +24,15 @@ class Host;
 enum class CheckArea { Machine, Settings, Board };
 enum class CheckState { Ok, Failed, Note };
 
+// Every line fits a terminal line of kCheckLineWidth columns: the finding on
+// the first, each mend (commands in backquotes) on one indented line below.
+constexpr std::size_t kCheckLineWidth = 80;
+
 struct CheckLine {
     CheckArea area;
     CheckState state;
-    std::string text; // "<topic>: <what was found>[: <what mends it>]"
+    std::string text;                // "<topic>: <what was found>"
+    std::vector<std::string> mends = {}; // what mends it, or explains it
 };
 
 // Who asks, and where the checks look. ofThisProcess() is the real machine;
@@ -51,6 +58,10 @@ struct PortChoice {
     std::uint16_t port = 0; // the base the host uses for it
 };
 PortChoice readPortChoice(const platform::ProfileStore& ini);
+// The same from a [port] record already read and the configured base.
+PortChoice portChoice(const platform::PortSettings& port, int configuredPort);
+// What the host's settings say: their [port] record and [main] port.
+PortChoice portChoiceOf(Host& host);
 
 // Kernel, access and settings checks, in that order.
 std::vector<CheckLine> checkMachineAndSettings(const DoctorSystem& system, const PortChoice& choice);
@@ -58,6 +69,8 @@ std::vector<CheckLine> checkMachineAndSettings(const DoctorSystem& system, const
 // The meaning of a failed port test (init's result, 0x100 | error byte):
 // which lines of the port did not answer as the board should.
 std::string describePortTest(int initResult);
+// The same as a check: the finding, then one mend line per failed port line.
+CheckLine portTestCheck(int initResult);
 
 // The board behind the bound driver: init's port test again, then whether
 // the selected chip answers in the socket (the module's Blank check with
@@ -68,12 +81,17 @@ std::vector<CheckLine> checkBoard(Host& host, bool portReachable);
 std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system);
 std::vector<CheckLine> runPortChecks(Host& host, const DoctorSystem& system, const PortChoice& choice);
 
-// 0 every check passed, 1 only the board failed, 2 the machine or the settings did.
+// As the chip commands: 0 every check passed, 1 a check failed. (2, the
+// checks could not run, is the front end's to say.)
 int checkExitStatus(const std::vector<CheckLine>& lines);
 bool anyFailed(const std::vector<CheckLine>& lines, CheckArea area);
 
-// "OK    ...", "FAIL  ...", "NOTE  ..." for a terminal or a message box.
-std::string checkLineText(const CheckLine& line);
+// "OK    ...", "FAIL  ...", "NOTE  ..." and the mends below, indented.
+std::vector<std::string> checkLineLines(const CheckLine& line);
+// The same joined by newline.
+std::string checkLineText(const CheckLine& line, const char* newline = "\n");
+// The finding and its mends on one line, for a message that names one check.
+std::string checkLineSentence(const CheckLine& line);
 
 // Why the port test failed: the port cannot be reached (a machine or
 // settings check fails), nothing answers on it (no board), or a board
@@ -83,12 +101,12 @@ struct PortTestVerdict {
     enum class Kind { PortMissing, NoBoard, BoardFaulty } kind;
     std::string reason;
 };
-PortTestVerdict explainPortTest(const platform::ProfileStore& ini, int initResult,
+PortTestVerdict explainPortTest(const PortChoice& choice, int initResult,
                                 const DoctorSystem& system = DoctorSystem::ofThisProcess());
 
 // The second line of "Hardware error: %02X": the verdict's reason, and where
 // to see the rest.
-std::string hardwareErrorHint(const platform::ProfileStore& ini, int initResult,
+std::string hardwareErrorHint(const PortChoice& choice, int initResult,
                               const DoctorSystem& system = DoctorSystem::ofThisProcess());
 
 } // namespace quorvel::host

@@ -9,6 +9,7 @@
 #include "quorvel/driver_abi.h"
 #include "quorvel/module_abi.h"
 #include "quorvel/platform/dynlib.h"
+#include "quorvel/platform/port_settings.h"
 
 namespace quorvel::platform {
 class ProfileStore;
@@ -38,8 +39,11 @@ public:
     // The result of the port test (init's, 0 when it passed) once the driver
     // is bound, even when the test failed; nullopt when it could not be
     // bound: the driver slots of cb are then null and bound() is false.
+    // portSettings: the [port] record the host read, for the second line of
+    // "Hardware error"; without it that section is read from profile.
     std::optional<int> bind(const std::string& path, platform::ProfileStore& profile, ControlBlock& cb,
-                            std::optional<std::uint16_t> port = std::nullopt);
+                            std::optional<std::uint16_t> port = std::nullopt,
+                            const platform::PortSettings* portSettings = nullptr);
     // Forgets the driver: the ControlBlock's driver slots become null; the
     // library is closed.
     void release(ControlBlock& cb);

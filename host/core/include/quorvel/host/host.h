@@ -28,7 +28,7 @@ class DriverBinding;
 std::vector<std::string> chipNotes(const ChipEntry& chip, const ControlBlock& cb);
 class ModuleBinding;
 
-// Results of Host::startup(). 1-3 are the results of loadSettings().
+// Results of Host::startup() and its two steps.
 enum StartupResult : int {
     kStartupOk = 0,
     kStartupNoModules = 1,     // "Warning: No modules configured" was shown
@@ -48,12 +48,16 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Everything before the main window: counter check, then loadSettings().
-    // Each failure has shown its message already; any non-zero result means
-    // the program ends without a window.
+    // Everything before the main window: readStartSettings(), then
+    // bindStartSettings(). Each failure has shown its message already; any
+    // non-zero result means the program ends without a window.
     int startup();
-    // Reads every setting, binds the driver and lastmodule: 0..3.
-    int loadSettings();
+    // The start the program and the CLI share: the counter check, then every
+    // setting read: kStartupOk, kStartupNoCounter or kStartupNoModules.
+    int readStartSettings();
+    // Binds the driver, then lastmodule: kStartupOk, kStartupDriverFailed or
+    // kStartupModuleFailed.
+    int bindStartSettings();
 
     // Binds settings().driver. After a failure no driver is bound: the
     // ControlBlock's driver slots are null and device commands are refused

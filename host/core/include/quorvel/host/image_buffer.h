@@ -1,12 +1,13 @@
-// A chip image in plain memory: bytes and one mark per byte. The CLI and the
-// tests hold the image in one of these; the GUI's hex editor is the other
-// ImageOwner.
+// The chip image (an ImageModel) as the host's services see it. The CLI and
+// the tests hold the image in one of these; the GUI's hex editor is the
+// other ImageOwner, over a model of its own.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "quorvel/host/services.h"
+#include "quorvel/image/image_model.h"
 
 namespace quorvel::host {
 
@@ -26,15 +27,14 @@ public:
 
     // Replaces the whole image (as opening a file does); clears the marks.
     void setData(std::vector<std::uint8_t> bytes);
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    const std::vector<std::uint8_t>& bytes() const { return m_image.bytes(); }
     bool marked(std::uint32_t address) const;
     std::uint32_t markCount() const;
     void clearMarks();
     unsigned repaintRequests() const { return m_repaintRequests; }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
-    std::vector<bool> m_marks;
+    hexedit::ImageModel m_image;
     unsigned m_repaintRequests = 0;
 };
 

@@ -81,6 +81,10 @@ void serviceDelay(std::uint32_t microseconds);
 int serviceGetByte(std::uint32_t address);
 int servicePutByte(std::uint32_t address, int value);
 std::uint8_t* serviceBufPtr(std::uint32_t address, std::uint32_t length);
+// Tells the image owner that the span handed out through bufptr since the
+// last report may have been written (ImageOwner::rangeWritten). After every
+// module call, and before the owner changes.
+void reportPointerWrites();
 int serviceSpare(int unused);
 void serviceSetMark(std::uint32_t address, int flag);
 // Kind (low 16 bits): 0 start, 1 end, 2 step, others nothing.

@@ -31,11 +31,13 @@ struct HostSettings {
     std::uint8_t conformation = 1;
     std::uint8_t markclear = 0;
     std::uint8_t readtwice = 0; // Read reads the chip twice and fails when the passes differ
-    std::uint32_t adrcol = 0; // colours are 0x00BBGGRR
-    std::uint32_t hexcol = 0;
-    std::uint32_t asciicol = 0;
-    std::uint32_t nucol = 0xFFFFFF;
-    std::uint32_t hlcol = kDefaultHighlight;
+    // The editor's colours, 0x00BBGGRR (ini keys adrcol, hexcol, asciicol,
+    // nucol, hlcol): the text of each column, the background, marked bytes.
+    std::uint32_t addressColour = 0;
+    std::uint32_t hexColour = 0;
+    std::uint32_t asciiColour = 0;
+    std::uint32_t backgroundColour = 0xFFFFFF;
+    std::uint32_t highlightColour = kDefaultHighlight;
     std::uint8_t overview = 1; // the overview strip beside the hex view is shown
     LogFont font;
     // Section "port" and the file read: the driver and the virtual board

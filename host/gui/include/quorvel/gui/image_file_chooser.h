@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "quorvel/hexedit/image_formats.h"
+#include "quorvel/image/image_formats.h"
 
 class QWidget;
 

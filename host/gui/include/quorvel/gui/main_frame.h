@@ -2,6 +2,9 @@
 // the toolbar and the bar with the module and chip lists above it, the
 // status bar with its seven panes below. Host logic stays in host::Host; the
 // frame turns menu commands, keys and list choices into calls on it.
+// The window's own steps (Create, the On... handlers, Fill..., Apply...,
+// Update..., Format...) are capitalised; the command, pane and accessor
+// plumbing and Qt's overrides keep Qt's style.
 #pragma once
 
 #include <QMainWindow>
@@ -14,7 +17,7 @@
 
 #include "quorvel/gui/image_file_chooser.h"
 #include "quorvel/gui/progress_popup.h"
-#include "quorvel/hexedit/rom_set.h"
+#include "quorvel/image/rom_set.h"
 #include "quorvel/host/device_commands.h"
 
 class QAction;
@@ -76,6 +79,8 @@ public:
     void commandEnded(const host::DeviceCommand& command, std::string_view outcome) override;
     // A line of the host about the command under way: shown after its outcome.
     void note(std::string_view text) override;
+    // The outcome of a write that succeeds counts the held bytes already.
+    void held(std::string_view) override {}
 
     hexedit::CHexEditBase* editor() const { return m_editor; }
     hexedit::COverviewStrip* overview() const { return m_overview; }
@@ -105,7 +110,7 @@ public:
     void powerDownBoard();
 
     static QString FormatVoltage(std::uint16_t tenths);
-    static QString formatSize(std::uint32_t size, std::uint8_t width);
+    static QString FormatSize(std::uint32_t size, std::uint8_t width);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,13 +125,13 @@ private:
     void createAccelerators();
     void registerHandlers();
     void registerDialogHandlers(); // Settings, Buffer, Options, About
-    void fillModuleCombo();
+    void FillModuleCombo();
     void setUpChipCombo();          // editable: typing filters the list; the maker beside each name
     void addChipItem(const host::ChipEntry& chip, unsigned number);
     void fitChipLists();            // the drop-down lists wide enough for name and maker
     void selectChipNumber(unsigned number);
     void ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults);
-    void applyNoChip();
+    void ApplyNoChip();
     void setFileName(const QString& name);
     FileChooser& fileChooser(); // the one set, else the platform's dialogs
     void setPane(int paneId, const QString& text);

@@ -41,7 +41,7 @@ public:
 
     // The operation the window is for ("Checking the chip", "Writing"), its
     // caption from the next window on; empty: "Progress".
-    void setOperation(const QString& operation);
+    void SetOperation(const QString& operation);
 
     // The window's own operations.
     void Create(const QString& title, bool smooth);

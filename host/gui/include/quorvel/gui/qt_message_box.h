@@ -1,5 +1,5 @@
-// Message boxes as QMessageBox: Windows MB_ flags in, Windows button
-// numbers out, caption "Quorvel".
+// Message boxes as QMessageBox: QV_MB_* flags in, QV_ID* answers out
+// (module_abi.h), caption "Quorvel".
 #pragma once
 
 #include <QMessageBox>
@@ -15,10 +15,10 @@ namespace quorvel::gui {
 // (a module's 0x03) are not shown.
 QString messageBoxText(std::string_view text);
 
-// The buttons and icon of a flags value, and the Windows number of a button.
+// The buttons and icon of a flags value, and the answer a button gives.
 QMessageBox::StandardButtons buttonsFor(unsigned flags);
 QMessageBox::Icon iconFor(unsigned flags);
-int windowsButton(QMessageBox::StandardButton button);
+int answerOfButton(QMessageBox::StandardButton button);
 
 class QtMessageBoxService final : public platform::MessageBoxService {
 public:

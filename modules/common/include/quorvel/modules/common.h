@@ -25,6 +25,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "quorvel/driver_abi.h"
 #include "quorvel/module_abi.h"
 
 #ifdef __cplusplus
@@ -33,20 +34,8 @@ extern "C" {
 
 /* ---- Port words ------------------------------------------------------ */
 
-/* Latch codes, already in bits 8-11; OR the data byte in. */
-enum {
-    QV_LATCH_RESET = 0x0000,     /* board reset sequence (power-down) */
-    QV_LATCH_ADDR_HIGH = 0x0100, /* A8-A15 | row bits */
-    QV_LATCH_VOLTAGE = 0x0300,   /* written by the driver's voltage() only */
-    QV_LATCH_BUS = 0x0500,       /* data-bus direction */
-    QV_LATCH_AUX = 0x0600,
-    QV_LATCH_POWER = 0x0700,
-    QV_LATCH_ADDR_LOW = 0x0900,  /* A0-A7 */
-    QV_LATCH_CONTROL = 0x0B00,   /* address bits above A15 | control lines */
-    QV_LATCH_DATA = 0x0D00,      /* byte driven to the chip */
-    QV_LATCH_ROUTING = 0x0F00,   /* supply routing */
-    QV_FORCE = 0x8000
-};
+/* The latch codes are QV_LATCH_* of the driver ABI; force with QV_FORCE. */
+enum { QV_FORCE = QV_PORT_FORCE };
 
 /* Words every module uses as they are. */
 enum {
@@ -55,7 +44,7 @@ enum {
     QV_WORD_DATA_OUT = 0x8580,   /* data lines out: latch 0xD drives them */
     QV_WORD_POWER_UP = 0x8780,   /* forced, at the start of every operation */
     QV_WORD_AUX_CLEAR = 0x8600,  /* after the reset in the EPROM modules */
-    QV_WORD_READ = 0x0E00        /* the byte on the chip's data lines */
+    QV_WORD_READ = QV_READ_CHIP
 };
 
 /* Latch 0xB control bit that switches the high voltages on. */
@@ -159,7 +148,7 @@ typedef int (*QvVisitFn)(void *ctx, uint32_t address);
 /* Addresses 0 .. size-1 in order: visit, then a progress step when due.
  * The walk stops at a nonzero visit (no step for that address) or at a
  * cancelled step. It neither opens nor closes the window and never powers
- * down: the module's Part says when those happen. */
+ * down: each command does those at its own points. */
 QvWalk qv_walk(ControlBlock *cb, int cadence, QvVisitFn visit, void *ctx);
 
 /* One byte from the chip at an address (the module's read cycle). */
