@@ -39,6 +39,7 @@ enum CommandId : int {
     kIdDeviceLock = 32789,
     kIdDeviceUnlock = 32790,
     kIdDeviceDetect = 32799, // Read ID, then the chip of the list with that identifier; not on the toolbar
+    kIdDeviceProduction = 32812, // Production run...: chip after chip with serial numbers and a log
     kIdOptionsGeneral = 32791,
     kIdOptionsDevice = 32792,
     kIdOptionsAdvanced = 32793,
