@@ -47,6 +47,7 @@ public:
     // The time matters only where a program or erase pulse begins or ends.
     void pinsChangedAt(const SocketPins& pins, EventTime& time) override {
         if (!powered(pins)) {
+            m_poweredBefore = false;
             if (m_pulseActive) endPulse(time.ns());
             if (m_eraseActive) endErase(time.ns());
             for (const auto& [address, old] : m_partlyErased) m_cells[address] &= old; // the charge left falls back
@@ -54,6 +55,8 @@ public:
             m_warned = false; // the operation is over; the next one may warn again
             return;
         }
+        if (!m_poweredBefore) ++m_powerUps;
+        m_poweredBefore = true;
         checkLimits(pins);
 
         const bool programming = programCondition(pins);
@@ -118,6 +121,10 @@ private:
             const auto partly = m_partlyErased.find(address);
             if (partly != m_partlyErased.end()) return partly->second; // below the erase margin
         }
+        // A weak cell near its threshold: one power-up reads it one way, the next the other.
+        if (m_powerUps % 2 == 0)
+            if (const auto shaky = m_faults.unstable.find(address); shaky != m_faults.unstable.end())
+                return m_cells[address] ^ shaky->second;
         return m_cells[address];
     }
 
@@ -240,6 +247,8 @@ private:
     std::uint64_t m_eraseStartNs = 0;
     unsigned m_erasePulses = 0;
     bool m_warned = false;
+    bool m_poweredBefore = false;
+    unsigned m_powerUps = 0;  // times Vcc came up: the unstable bits follow its parity
 };
 
 } // namespace

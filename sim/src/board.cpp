@@ -231,6 +231,9 @@ void VirtualBoard::configure(const BoardConfig& config) {
 
 void VirtualBoard::apply(const BoardConfig& config) {
     takeChipOut();
+    m_next = config.next;
+    m_nextIndex = 0;
+    m_chipName = config.chip;
     m_store = config.store;
     m_powerRecord = config.powerRecord;
     m_attached = config.attached;
@@ -262,6 +265,28 @@ bool VirtualBoard::insertPart(std::string_view part, const ChipFaults& faults) {
 std::unique_ptr<ChipModel> VirtualBoard::removeChip() {
     m_configuredByCode = true;
     return takeChipOut();
+}
+
+bool VirtualBoard::insertNextPart(std::string* inserted) {
+    if (m_suppliesOn) return false;  // nobody puts a chip into a live socket
+    const std::string entry = m_nextIndex < m_next.size() ? m_next[m_nextIndex] : m_chipName;
+    ++m_nextIndex;
+    std::string part;
+    ChipFaults faults;
+    if (!parseNextPart(entry, part, faults)) part = "none";
+    takeChipOut();
+    if (inserted) *inserted = part;
+    if (platform::equalsNoCase(part, "none")) return true;
+    m_chip = makeChipModel(part, faults);
+    if (!m_chip) {
+        platform::tellUser("virtual board: no part \"" + part + "\" in the catalogue; the socket stays empty");
+        if (inserted) *inserted = "none";
+        return true;
+    }
+    m_savedState.clear();  // a fresh part replaces what the store held for its kind
+    recomputePins(m_chip->socket(), m_pins);
+    tellChip();
+    return true;
 }
 
 void VirtualBoard::setAttached(bool attached) {

@@ -47,12 +47,12 @@ bool parsePair(const std::string& item, int valueBase, std::uint32_t& address, s
 
 bool sameFaults(const ChipFaults& a, const ChipFaults& b) {
     return a.stuckHigh == b.stuckHigh && a.pulsesNeeded == b.pulsesNeeded &&
-           a.marginPulses == b.marginPulses && a.noDataPolling == b.noDataPolling &&
+           a.marginPulses == b.marginPulses && a.noDataPolling == b.noDataPolling && a.unstable == b.unstable &&
            a.neverErases == b.neverErases && a.erasePasses == b.erasePasses;
 }
 
 bool sameConfig(const BoardConfig& a, const BoardConfig& b) {
-    return a.chip == b.chip && a.store == b.store && a.powerRecord == b.powerRecord && a.attached == b.attached && sameFaults(a.faults, b.faults);
+    return a.chip == b.chip && a.store == b.store && a.powerRecord == b.powerRecord && a.attached == b.attached && a.next == b.next && sameFaults(a.faults, b.faults);
 }
 
 void badItem(const char* key, const std::string& item) {
@@ -60,6 +60,28 @@ void badItem(const char* key, const std::string& item) {
 }
 
 } // namespace
+
+bool parseNextPart(const std::string& entry, std::string& part, ChipFaults& faults) {
+    faults = {};
+    std::size_t slash = entry.find('/');
+    part = entry.substr(0, slash);
+    if (part.empty()) return false;
+    while (slash != std::string::npos) {
+        const std::size_t end = entry.find('/', slash + 1);
+        const std::string item = entry.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+        slash = end;
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) return false;
+        const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+        std::uint32_t address = 0, number = 0;
+        if (key == "noerase" && value == "1") faults.neverErases = true;
+        else if (key == "stuck" && parsePair(value, 16, address, number) && number <= 0xFF) faults.stuckHigh[address] = std::uint8_t(number);
+        else if (key == "unstable" && parsePair(value, 16, address, number) && number <= 0xFF && number != 0) faults.unstable[address] = std::uint8_t(number);
+        else if (key == "weak" && parsePair(value, 10, address, number)) faults.pulsesNeeded[address] = number;
+        else return false;
+    }
+    return true;
+}
 
 BoardConfig parseBoardConfig(const std::function<std::string(const std::string& key)>& lookup,
                              const std::string& cwd) {
@@ -78,6 +100,13 @@ BoardConfig parseBoardConfig(const std::function<std::string(const std::string& 
             config.faults.stuckHigh[address] = std::uint8_t(mask);
         else
             badItem("stuck", item);
+    }
+    for (const std::string& item : listItems(lookup("unstable"))) {
+        std::uint32_t address, mask;
+        if (parsePair(item, 16, address, mask) && mask <= 0xFF && mask != 0)
+            config.faults.unstable[address] = std::uint8_t(mask);
+        else
+            badItem("unstable", item);
     }
     for (const std::string& item : listItems(lookup("weak"))) {
         std::uint32_t address, pulses;
@@ -99,6 +128,12 @@ BoardConfig parseBoardConfig(const std::function<std::string(const std::string& 
             config.faults.noDataPolling.insert(address);
         else
             badItem("nopoll", item);
+    }
+    for (const std::string& item : listItems(lookup("next"))) {
+        std::string part;
+        ChipFaults faults;
+        if (parseNextPart(item, part, faults)) config.next.push_back(item);
+        else badItem("next", item);
     }
     const std::string noerase = lookup("noerase");
     config.faults.neverErases = !noerase.empty() && noerase != "0";

@@ -111,6 +111,8 @@ const std::map<std::string, std::function<bool(const sim::BoardConfig&)>> kBoard
     {"noerase", [](const sim::BoardConfig& c) { return c.faults.neverErases; }},
     {"erasepasses", [](const sim::BoardConfig& c) { return c.faults.erasePasses > 1; }},
     {"attached", [](const sim::BoardConfig& c) { return !c.attached; }},
+    {"unstable", [](const sim::BoardConfig& c) { return !c.faults.unstable.empty(); }},
+    {"next", [](const sim::BoardConfig& c) { return !c.next.empty(); }},
 };
 
 void checkIniBlock(const Block& block, std::set<std::string>& boardKeysShown) {
@@ -193,7 +195,7 @@ TEST(Readme, EveryIniExampleIsUnderstood) {
     }
     EXPECT_GE(blocks, 3);
     // Every fault key of the board has its example.
-    for (const char* key : {"stuck", "weak", "nopoll", "noerase", "erasepasses", "attached"})
+    for (const char* key : {"stuck", "weak", "nopoll", "noerase", "erasepasses", "attached", "unstable", "next"})
         EXPECT_TRUE(boardKeysShown.count(key)) << key;
 }
 

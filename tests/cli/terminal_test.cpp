@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sstream>
 
 #include "arguments.h"
+#include "command_table.h"
 #include "quorvel/module_abi.h"
 #include "terminal_messages.h"
 #include "terminal_progress.h"
@@ -278,6 +280,62 @@ TEST(CliArguments, OptionFormsTable) {
         {{"help", "nosuch"}, "unknown command nosuch"},
     };
     for (const auto& [words, error] : errors) EXPECT_EQ(parse(words).error, error) << error;
+}
+
+// Every option a command's help names is one the parser takes with that
+// command, in each of its forms alike: --name VALUE, --name=VALUE, and -xVALUE
+// and -x VALUE for a short name. (Some need a companion, --split its --part:
+// then each form is refused with the same words, never as unknown.)
+TEST(CliArguments, EveryOptionOfTheTableParsesInEachFormWithItsCommands) {
+    auto parse = [](std::vector<std::string> words) {
+        std::vector<const char*> argv{"quorvel-cli"};
+        for (const std::string& w : words) argv.push_back(w.c_str());
+        return parseArguments(int(argv.size()), argv.data());
+    };
+    for (const CommandInfo& command : allCommands()) {
+        std::vector<std::string> operands;
+        for (unsigned i = 0; i < command.minOperands; ++i) operands.push_back("f" + std::to_string(i));
+        std::istringstream names{std::string(command.options)};
+        for (std::string name; names >> name;) {
+            SCOPED_TRACE(std::string(command.name) + " " + name);
+            const OptionInfo* option = findOption(name);
+            ASSERT_NE(option, nullptr) << "not in the option table";
+            std::vector<std::vector<std::string>> forms;
+            if (option->value.empty()) {
+                forms.push_back({name});
+                if (!option->shortName.empty()) forms.push_back({std::string(option->shortName)});
+            } else {
+                forms.push_back({name, "1"});
+                forms.push_back({name + "=1"});
+                if (!option->shortName.empty()) {
+                    forms.push_back({std::string(option->shortName), "1"});
+                    forms.push_back({std::string(option->shortName) + "1"});
+                }
+            }
+            std::string first;
+            for (std::size_t i = 0; i < forms.size(); ++i) {
+                std::vector<std::string> words{std::string(command.name)};
+                words.insert(words.end(), operands.begin(), operands.end());
+                words.insert(words.end(), forms[i].begin(), forms[i].end());
+                const ParseResult p = parse(words);
+                EXPECT_EQ(p.error.find("unknown"), std::string::npos) << p.error;
+                // "--count goes with write --repeat" is fine for write, "--passes goes with read" is not.
+                if (const std::size_t at = p.error.find(name + " goes with "); at != std::string::npos) {
+                    EXPECT_NE((" " + p.error.substr(at + name.size()) + " ").find(" " + std::string(command.name) + " "),
+                              std::string::npos)
+                        << p.error;
+                }
+                if (i == 0) {
+                    first = p.error;
+                } else {
+                    EXPECT_EQ(p.error, first);
+                }
+                if (p.error.empty()) {
+                    EXPECT_EQ(p.options.command, command.name);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -215,3 +215,64 @@ TEST_F(BoardStore, WithoutAStoreFolderNothingPersists) {
 
 } // namespace
 } // namespace quorvel::sim::testing
+
+namespace quorvel::sim::testing {
+namespace {
+
+// A production run's next chips: each fresh from the maker whatever the
+// store holds, in the order of [board] next=, then parts of chip=; never
+// into a powered socket.
+TEST(BoardNextPart, FreshPartsInTheListsOrderAndNoneIntoAPoweredSocket) {
+    TempFolder store;
+    BoardConfig config;
+    config.chip = "27C256";
+    config.store = store.path + "/chips";
+    config.next = {"27C256/stuck=20:01/unstable=30:80", "none", "TESTRAM"};
+    VirtualBoard board;
+    board.configure(config);
+    latchWrite(board, 0x7, 0x80);  // supplies on
+    std::string part;
+    EXPECT_FALSE(board.insertNextPart(&part));
+    ASSERT_NE(board.chip(), nullptr);
+    latchWrite(board, 0x7, 0x90);  // standby
+
+    const std::vector<std::string> expected{"27C256", "none", "TESTRAM", "27C256"};
+    for (const std::string& want : expected) {
+        ASSERT_TRUE(board.insertNextPart(&part));
+        EXPECT_EQ(part, want);
+        EXPECT_EQ(board.chip() == nullptr, want == "none");
+        if (board.chip()) EXPECT_EQ(board.chip()->partNumber(), want);
+    }
+    std::string parsed;
+    ChipFaults faults;
+    ASSERT_TRUE(parseNextPart("27C256/stuck=20:01/unstable=30:80/weak=40:5/noerase=1", parsed, faults));
+    EXPECT_EQ(parsed, "27C256");
+    EXPECT_EQ(faults.stuckHigh.at(0x20), 0x01);
+    EXPECT_EQ(faults.unstable.at(0x30), 0x80);
+    EXPECT_EQ(faults.pulsesNeeded.at(0x40), 5u);
+    EXPECT_TRUE(faults.neverErases);
+    for (const char* bad : {"", "/stuck=1:1", "27C256/stuck", "27C256/stuck=1:100", "27C256/unstable=1:0", "27C256/odd=1"})
+        EXPECT_FALSE(parseNextPart(bad, parsed, faults)) << bad;
+}
+
+TEST(BoardNextPart, AFreshPartIsBlankAndReplacesTheStoredOne) {
+    TempFolder store;
+    std::vector<std::uint8_t> written(32768, 0x00);
+    fs::create_directories(store.path + "/chips");
+    std::ofstream(store.path + "/chips/27C256.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+    BoardConfig config;
+    config.chip = "27C256";
+    config.store = store.path + "/chips";
+    VirtualBoard board;
+    board.configure(config);
+    EXPECT_EQ(board.chip()->saveState()[0], 0x00);  // the stored chip
+    ASSERT_TRUE(board.insertNextPart());
+    const std::vector<std::uint8_t> fresh = board.chip()->saveState();
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 0xFF), 32768);
+    ASSERT_TRUE(board.saveChip());
+    EXPECT_EQ(fileBytes(store.path + "/chips/27C256.bin"), fresh);
+}
+
+}  // namespace
+}  // namespace quorvel::sim::testing

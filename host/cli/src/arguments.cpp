@@ -57,15 +57,75 @@ struct FileOptions {
     }
 
     static std::string usageError(const Options& o) {
-        const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert";
+        const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash";
         if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify and convert";
         if (o.overlap != hexedit::Overlap::Refuse && !reads) return "--overlap goes with write, verify and convert";
         return {};
     }
 };
 
+// --- Production runs, read passes and hashes: their options and what goes
+// with what, in one place.
+bool isRunValueOption(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"--count", "--serial", "--serial-format", "--log", "--board", "--passes"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+std::string applyRunValue(Options& o, std::string_view name, const std::string& value) {
+    const auto small = [&](unsigned low, unsigned high) -> std::optional<unsigned> {
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' || number < low ||
+            number > high)
+            return std::nullopt;
+        return unsigned(number);
+    };
+    if (name == "--count") {
+        o.count = small(1, 1000000);
+        if (!o.count) return "--count " + value + ": not a number of chips (1 or more)";
+    } else if (name == "--passes") {
+        const std::optional<unsigned> passes = small(1, 100);
+        if (!passes) return "--passes " + value + ": not a number of reads (1 to 100)";
+        o.passes = *passes;
+    } else if (name == "--serial") {
+        o.serial = value;
+    } else if (name == "--serial-format") {
+        o.serialFormat = value;
+    } else if (name == "--log") {
+        o.log = value;
+    } else if (name == "--board") {
+        o.boards.push_back(value);
+    }
+    return {};
+}
+
+bool applyRunSwitch(Options& o, std::string_view name) {
+    if (name == "--repeat") o.repeat = true;
+    else if (name == "--hash") o.allHashes = true;
+    else return false;
+    return true;
+}
+
+std::string runUsageError(const Options& o, const std::vector<std::string_view>& given) {
+    const bool write = o.command == "write";
+    if (o.repeat && !write) return "--repeat goes with write";
+    for (const std::string_view name : given) {
+        if ((name == "--count" || name == "--serial" || name == "--serial-format" || name == "--log" ||
+             name == "--board") && !o.repeat)
+            return std::string(name) + " goes with write --repeat";
+        if (name == "--passes" && o.command != "read") return "--passes goes with read";
+        if (name == "--hash" && o.command != "read" && o.command != "verify" && !write && o.command != "hash")
+            return "--hash goes with read, verify, write and hash";
+    }
+    if (!o.serial.empty() && o.log.empty()) return "--serial needs --log FILE (the next number is kept beside the log)";
+    if (o.repeat && o.lane) return "--repeat takes the whole image; --split and --merge do not go with it";
+    return {};
+}
+// ---
+
 std::string applyValue(Options& o, std::string_view name, const std::string& value, bool& partGiven) {
     if (name == "--offset" || name == "--overlap") return FileOptions::apply(o, name, value);
+    if (isRunValueOption(name)) return applyRunValue(o, name, value);
     if (name == "-m" || name == "--module") o.module = value;
     else if (name == "-c" || name == "--chip") o.chip = value;
     else if (name == "--ini") o.ini = value;
@@ -119,7 +179,7 @@ std::string laneUsageError(const Options& o, bool partGiven) {
     if (o.lane->chips == 0) return "--part and --width go with --split N or --merge N";
     const char* option = o.mergeLane ? "--merge" : "--split";
     const bool fits = o.mergeLane ? (o.command == "read" || o.command == "convert")
-                                  : (o.command == "write" || o.command == "verify" || o.command == "convert");
+                                  : (o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash");
     if (!fits)
         return std::string(option) + " goes with " + (o.mergeLane ? "read and convert" : "write, verify and convert");
     if (!partGiven) return std::string(option) + " " + std::to_string(o.lane->chips) + " needs --part K (0 to " +
@@ -236,9 +296,12 @@ ParseResult parseArguments(int argc, const char* const* argv) {
         return result;
     }
 
+    std::vector<std::string_view> given;  // the long names of the options given, for the usage checks
     for (const auto& [option, count] : flags) {
         if (count == 0) continue;
         const std::string_view name = option->longName;
+        given.push_back(name);
+        if (applyRunSwitch(o, name)) continue;
         if (name == "--quiet") o.quiet = true;
         else if (name == "--yes") o.yes = true;
         else if (name == "--save") o.save = true;
@@ -252,8 +315,9 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     }
     bool partGiven = false;
     FileOptions fileOptions;
-    for (const auto& [option, given] : values)
-        for (const std::string& value : given) {
+    for (const auto& [option, valuesGiven] : values) {
+        if (!valuesGiven.empty()) given.push_back(option->longName);
+        for (const std::string& value : valuesGiven) {
             if (std::string error = fileOptions.repeated(option->longName, value); !error.empty()) {
                 result.error = error;
                 return result;
@@ -263,6 +327,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
                 return result;
             }
         }
+    }
     for (int i = optionWords + 1; i < argc; ++i) words.emplace_back(argv[i]);
     if (!words.empty()) {
         o.command = words.front();
@@ -286,6 +351,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     if (result.error.empty() && o.find && o.command != "chips") result.error = "--find goes with chips";
     if (result.error.empty() && o.eraseFirst && o.command != "write") result.error = "--erase goes with write";
     if (result.error.empty()) result.error = FileOptions::usageError(o);
+    if (result.error.empty()) result.error = runUsageError(o, given);
     // What a suggestion repeats: the command line but --offset and its value.
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];

@@ -45,6 +45,16 @@ struct Options {
     hexedit::Overlap overlap = hexedit::Overlap::Refuse;
     std::vector<std::string> typed;  // the arguments as typed but --offset, for suggestions
     bool eraseFirst = false;                // write --erase: erase an electrically erasable chip first when needed
+    // --- Production runs, read passes and hashes.
+    bool repeat = false;                    // write IMAGE --repeat: chip after chip
+    std::optional<unsigned> count;          // --count N: that many chips, else until stopped
+    std::string serial;                     // --serial ADDR:START[:STEP]
+    std::string serialFormat = "le16";      // --serial-format le16|be16|le32|be32|bcd4|bcd8|ascii:N
+    std::string log;                        // --log FILE: one JSON line per chip
+    std::vector<std::string> boards;        // --board FILE.ini, once per board
+    unsigned passes = 1;                    // read --passes N
+    bool allHashes = false;                 // --hash: MD5 and SHA-256 too
+    // ---
     bool yes = false;
     bool wait = false;                      // --wait: a busy board is waited for
     bool save = false;

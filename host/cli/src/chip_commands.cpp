@@ -10,6 +10,9 @@
 #include "quorvel/host/lock_support.h"
 #include "quorvel/host/write_check.h"
 #include "quorvel/image/image_formats.h"
+#include "quorvel/image/rom_hashes.h"
+#include "quorvel/host/read_passes.h"
+#include "production_command.h"
 
 namespace quorvel::cli {
 
@@ -104,10 +107,7 @@ public:
                 reportError(error);
                 return kExitUsage;
             }
-        int status = kExitOk;
-        const std::optional<int> result = device(QV_CMD_READ, "read", status);
-        if (!result) return status;
-        if (*result != 0) return kExitChipFailed;
+        if (int status = readPasses(); status != kExitOk) return status;
         const std::optional<hexedit::RomLane> merge = m_options.mergeLane ? m_options.lane : std::nullopt;
         const hexedit::SaveResult saved = hexedit::saveChipImage(file, m_session.image().bytes(), format,
                                                         static_cast<std::uint8_t>(m_host.cb().emptyval), merge,
@@ -118,7 +118,38 @@ public:
         }
         reportInfo(m_options, "read " + std::to_string(m_session.image().bytes().size()) + " bytes into " + hexedit::streamName(file, true) +
                                   hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) + ")");
+        reportHashes(m_session.image().bytes());
         return kExitOk;
+    }
+
+    // Read, --passes times; a byte that reads differently in any pass fails
+    // the read. The chip's bytes are in the session's image afterwards.
+    int readPasses() {
+        std::vector<std::vector<std::uint8_t>> passes;
+        for (unsigned pass = 0; pass < m_options.passes; ++pass) {
+            int status = kExitOk;
+            const std::optional<int> result = device(QV_CMD_READ, "read", status);
+            if (!result) return status;
+            if (*result != 0) return kExitChipFailed;
+            if (m_options.passes > 1) passes.push_back(m_session.image().bytes());
+        }
+        const std::vector<host::UnstableByte> unstable = host::unstableBytes(passes);
+        if (unstable.empty()) {
+            if (m_options.passes > 1)
+                reportInfo(m_options, "read " + std::to_string(m_options.passes) + " times: every pass the same");
+            return kExitOk;
+        }
+        std::fputs(host::unstableReport(unstable).c_str(), stdout);
+        std::fflush(stdout);
+        reportError("read: " + std::to_string(unstable.size()) + (unstable.size() == 1 ? " byte" : " bytes") +
+                    " read differently in " + std::to_string(m_options.passes) +
+                    " passes (a dirty socket or a failing chip); nothing saved");
+        return kExitChipFailed;
+    }
+
+    // The hashes ROM lists use, of what the chip holds.
+    void reportHashes(const std::vector<std::uint8_t>& bytes) {
+        reportInfo(m_options, hexedit::hashesLine(hexedit::romHashes(bytes, m_options.allHashes)));
     }
 
     int loadFile(const std::string& file) {
@@ -163,6 +194,7 @@ public:
         const std::uint32_t count = m_host.cb().value;
         if (count == 0) {
             reportInfo(m_options, "verified: the chip holds " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()));
+            reportHashes(fileBytes);
             return kExitOk;
         }
         std::vector<std::uint32_t> marked;
@@ -303,6 +335,7 @@ int runChipCommand(Session& session, TerminalProgress& progress) {
     Runner runner(session, progress);
     const Options& options = session.options();
     if (options.command == "read") return runner.read(options.files[0]);
+    if (options.command == "write" && options.repeat) return runProductionCommand(session, progress);
     if (options.command == "write") return runner.write(options.files[0]);
     if (options.command == "verify") return runner.verify(options.files[0]);
     if (options.command == "detect") return runner.detect();

@@ -24,7 +24,7 @@ constexpr OptionInfo kOptions[] = {
      "a raw FILE (or IN) longer than the chip: take its first bytes\n(without it such a file is refused)", ""},
     {"", "--erase", "", "erase an electrically erasable chip first when it cannot take FILE as it is", ""},
     {"", "--ignore-id", "", "go on even when the chip's ID is not the one its chip list row names", ""},
-    {"", "--size", "N", "image size for convert when no chip is chosen (at most 16 MB)", ""},
+    {"", "--size", "N", "image size for convert and hash when no chip is chosen (at most 16 MB)", ""},
     {"", "--offset", "ADDR",
      "the file address of chip address 0 (hex with 0x, or decimal): write,\nverify and convert IN take the file "
      "from there, read and an ihex or\nsrec convert OUT write their records from there; a raw FILE or IN\nskips "
@@ -38,6 +38,27 @@ constexpr OptionInfo kOptions[] = {
                          "made or updated", ""},
     {"", "--part", "K", "the lane of --split or --merge, from 0", ""},
     {"", "--width", "W", "bytes a lane takes in a turn with --split or --merge (1 or 2)", ""},
+    {"", "--passes", "N",
+     "read the chip N times and compare (1 to 100, default 1); a byte that\ndiffers fails the read (named with its "
+     "bits) and FILE is not written",
+     ""},
+    {"", "--hash", "", "MD5 and SHA-256 beside the CRC-32 and SHA-1", ""},
+    {"", "--repeat", "",
+     "a production run, chip after chip (Enter for the next; q or Ctrl-D\nends it), one result line each, then a "
+     "summary",
+     ""},
+    {"", "--count", "N", "with --repeat: that many chips (without it, until the run is ended)", ""},
+    {"", "--serial", "ADDR:START[:STEP]",
+     "patch each chip's copy with its serial number at ADDR (the first\nSTART, then STEP more each chip; needs "
+     "--log)",
+     ""},
+    {"", "--serial-format", "le16|be16|le32|be32|bcd4|bcd8|ascii:N", "how the serial number is stored (default le16)",
+     "le16 be16 le32 be32 bcd4 bcd8"},
+    {"", "--log", "FILE", "one JSON line per chip of the run; the next serial is kept in\nFILE.serial", "file"},
+    {"", "--board", "FILE.ini",
+     "a board of the run: its settings file names its port or virtual board\n(once per board: all run in "
+     "parallel)",
+     "file"},
     {"", "--find", "TEXT", "list the chips whose name contains TEXT (without -m: in every module)", ""},
     {"", "--virtual", "CHIP", "set up the virtual board with CHIP in its socket", "chip"},
     {"-y", "--yes", "", "answer yes to the question (asked first: y or n on a terminal, Enter is\nno; without a "
@@ -69,14 +90,15 @@ constexpr CommandInfo kCommands[] = {
      "in every module).",
      "--module --find --ini --quiet --help", kPlainExit, "quorvel-cli chips -m UVEPROM --find 27C2"},
     {"read", " FILE", 1, 1, "read the chip into FILE", "",
-     CHIP_OPTIONS " --format --offset --merge --part --width", kChipExit, "quorvel-cli read -m UVEPROM -c27C256 out.hex"},
+     CHIP_OPTIONS " --format --offset --merge --part --width --passes --hash", kChipExit, "quorvel-cli read -m UVEPROM -c27C256 out.hex"},
     {"write", " FILE", 1, 1, "write FILE into the chip, then verify it",
-     "The chip is read first, and a chip that cannot take FILE is left as it is.",
+     "The chip is read first, and a chip that cannot take FILE is left as it is.\nWith --repeat, a production run: "
+     "chip after chip, the socket powered down\nwhile each goes in.",
      CHIP_OPTIONS " --yes --format --no-verify --truncate --erase --ignore-id --offset --overlap --split --part "
-                  "--width",
+                  "--width --hash --repeat --count --serial --serial-format --log --board",
      kChipExit, "quorvel-cli write -m UVEPROM -c 27C256 -y firmware.hex"},
     {"verify", " FILE", 1, 1, "compare the chip with FILE; lists the differing bytes", "",
-     CHIP_OPTIONS " --format --truncate --offset --overlap --split --part --width", kChipExit,
+     CHIP_OPTIONS " --format --truncate --offset --overlap --split --part --width --hash", kChipExit,
      "quorvel-cli verify firmware.hex"},
     {"blank", "", 0, 0, "check that the chip is blank", "", CHIP_OPTIONS, kChipExit, "quorvel-cli blank -c 27C256"},
     {"erase", "", 0, 0, "erase the chip", "", CHIP_OPTIONS " --yes --ignore-id", kChipExit,
@@ -88,6 +110,12 @@ constexpr CommandInfo kCommands[] = {
      CHIP_OPTIONS " --yes --ignore-id", kChipExit, "quorvel-cli lock -m MCUPROG -c AT89C51 --set LockBits=2 -y"},
     {"test", "", 0, 0, "exercise the board (the TEST module)", "", CHIP_OPTIONS, kChipExit,
      "quorvel-cli test -m TEST"},
+    {"hash", " FILE", 1, 1, "print the CRC-32 and SHA-1 of FILE, as ROM lists give them",
+     "--hash prints MD5 and SHA-256 too. The size is the file's unless -c CHIP or\n--size N gives it; --split N "
+     "--part K takes the part one chip of a ROM set\nholds, --offset the file from that address.",
+     "--module --chip --ini --format --size --truncate --offset --overlap --split --part --width --hash --quiet "
+     "--help",
+     kPlainExit, "quorvel-cli hash --split 2 --part 1 set.bin"},
     {"convert", " IN OUT", 2, 2, "convert an image between raw, Intel HEX and S-record",
      "--format names the format of OUT; the size is the chip's (-m, -c) or --size.",
      "--module --chip --ini --format --size --truncate --offset --overlap --split --merge --part --width --quiet "

@@ -11,6 +11,8 @@ namespace quorvel::cli {
 int listModules(Session& session);
 int listChips(Session& session);
 int convertImage(Session& session, bool haveIni);
+// hash FILE: its CRC-32 and SHA-1 (--hash: MD5 and SHA-256) on stdout.
+int hashImage(Session& session, bool haveIni);
 
 // Writes a starter ini at iniPath for the drivers and modules found beside
 // the program (installed or staged); with options.virtualChip, set up for

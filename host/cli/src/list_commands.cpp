@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_commands.h"
+#include "quorvel/image/rom_hashes.h"
 #include "quorvel/image/rom_set_files.h"
 #include "quorvel/image/image_formats.h"
 #include "quorvel/host/voltage_text.h"
@@ -160,11 +161,12 @@ int listChips(Session& session) {
     return kExitOk;
 }
 
-int convertImage(Session& session, bool haveIni) {
+// The chip size an image file in is taken at: --size, the chip (-c or the
+// ini's), else a raw file's own size (a set file's share with --split).
+// kExitOk or kExitUsage after the error.
+int inputImageSize(Session& session, bool haveIni, const std::string& in, std::uint32_t& size) {
     const Options& options = session.options();
-    const std::string& in = options.files[0];
-    const std::string& out = options.files[1];
-    std::uint32_t size = 0;
+    const std::string& command = options.command;
     if (options.size) {
         size = *options.size;
     } else if (haveIni || !options.chip.empty()) {
@@ -172,7 +174,7 @@ int convertImage(Session& session, bool haveIni) {
         const std::string name = options.chip.empty() ? session.host().settings().lastchip : options.chip;
         const host::ChipEntry* chip = session.host().findChip(name);
         if (!chip) {
-            reportError("convert: no chip " + (name.empty() ? std::string("chosen") : name) + "; give -c CHIP or --size N");
+            reportError(command + ": no chip " + (name.empty() ? std::string("chosen") : name) + "; give -c CHIP or --size N");
             return kExitUsage;
         }
         size = chip->size;
@@ -182,19 +184,27 @@ int convertImage(Session& session, bool haveIni) {
         if (in == hexedit::kStandardStream ||
             hexedit::formatFromName(in).value_or(hexedit::ImageFormat::Raw) != hexedit::ImageFormat::Raw ||
             ::stat(in.c_str(), &info) != 0 || info.st_size <= skipped) {
-            reportError("convert: give -c CHIP or --size N for the image size");
+            reportError(command + ": give -c CHIP or --size N for the image size");
             return kExitUsage;
         }
         if (info.st_size - skipped > hexedit::kMaxConvertImage) {
-            reportError("convert: " + in + " has " + std::to_string(info.st_size - skipped) +
-                        " bytes, more than convert's limit of " + std::to_string(hexedit::kMaxConvertImage) +
-                        " bytes (16 MB)");
+            reportError(command + ": " + in + " has " + std::to_string(info.st_size - skipped) + " bytes, more than " +
+                        command + "'s limit of " + std::to_string(hexedit::kMaxConvertImage) + " bytes (16 MB)");
             return kExitUsage;
         }
         size = std::uint32_t(info.st_size - skipped);
         // A raw set file without a chip: each chip has its share.
         if (options.lane && !options.mergeLane) size /= options.lane->chips;
     }
+    return kExitOk;
+}
+
+int convertImage(Session& session, bool haveIni) {
+    const Options& options = session.options();
+    const std::string& in = options.files[0];
+    const std::string& out = options.files[1];
+    std::uint32_t size = 0;
+    if (int status = inputImageSize(session, haveIni, in, size); status != kExitOk) return status;
     const hexedit::ImageFormat format = options.format.value_or(hexedit::formatForSave(out));
     if (const hexedit::SaveResult check = hexedit::checkSavable(out); !check.ok) {
         reportError(check.error);
@@ -221,6 +231,21 @@ int convertImage(Session& session, bool haveIni) {
     reportInfo(options, "converted " + hexedit::streamName(in, false) + hexedit::laneSuffix(split) + " (" + std::string(hexedit::formatName(loaded.format)) +
                             ") to " + hexedit::streamName(out, true) + hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) +
                             "), " + std::to_string(size) + " bytes");
+    return kExitOk;
+}
+
+// The hashes of the part of a file a chip holds, as ROM lists give them.
+int hashImage(Session& session, bool /*haveIni*/) {
+    const Options& options = session.options();
+    const std::string& in = options.files[0];
+    std::uint32_t size = 0;
+    // A file's own size unless -c or --size says otherwise: the ini's last chip is no guide here.
+    if (int status = inputImageSize(session, false, in, size); status != kExitOk) return status;
+    const hexedit::LoadResult loaded = loadImageFile(options, in, size, 0xFF, options.format);
+    if (!loaded.ok) return kExitUsage;
+    std::printf("%s\n", hexedit::hashesLine(hexedit::romHashes(loaded.bytes, options.allHashes)).c_str());
+    const std::optional<hexedit::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
+    reportInfo(options, hexedit::streamName(in, false) + hexedit::laneSuffix(split) + ": " + std::to_string(size) + " bytes");
     return kExitOk;
 }
 

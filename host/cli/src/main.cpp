@@ -14,6 +14,7 @@
 #include "quorvel/platform/clock.h"
 #include "quorvel/platform/profile.h"
 #include "chip_commands.h"
+#include "production_command.h"
 #include "file_commands.h"
 #include "session.h"
 #include "terminal_messages.h"
@@ -57,6 +58,7 @@ int endedBySignal(Session& session, int status);
 int run(Options& options) {
     const std::string here = currentFolder();
     for (std::string& file : options.files) file = absolute(file, here);
+    if (!options.log.empty()) options.log = absolute(options.log, here);
     // The program works in the ini's folder (the virtual board keeps its
     // chip store relative to it); every part reads the settings of iniPath.
     std::string folder = here;
@@ -96,7 +98,7 @@ int runCommand(const Options& options, const std::string& folder, const std::str
         installInterruptHandler();  // its socket check is a blank check
         return endedBySignal(session, runDoctor(session, haveIni));
     }
-    if (!haveIni && options.command != "convert") {
+    if (!haveIni && options.command != "convert" && options.command != "hash") {
         reportError("no " + iniPath + " (" + suggest(options, "init") + " writes one; " +
                     suggest(options, "init --virtual 27C256") + " for the virtual board)");
         return kExitUsage;
@@ -114,6 +116,7 @@ int runCommand(const Options& options, const std::string& folder, const std::str
     if (options.command == "modules") return listModules(session);
     if (options.command == "chips") return listChips(session);
     if (options.command == "convert") return convertImage(session, haveIni);
+    if (options.command == "hash") return hashImage(session, haveIni);
 
     installInterruptHandler();
     if (int status = session.readSettings(); status != kExitOk) return status;
@@ -177,6 +180,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     try {
+        if (parsed.options.repeat && !parsed.options.boards.empty())
+            return runProductionBoards(parsed.options, argc, argv);
         return run(parsed.options);
     } catch (const std::bad_alloc&) {
         // An image or a file too large for this machine's memory.

@@ -59,10 +59,10 @@ hexedit::LoadResult loadImageFile(const Options& options, const std::string& fil
 }
 
 std::string imageSizeError(const Options& options, std::uint32_t chipSize) {
-    const bool convert = options.command == "convert";
+    const bool convert = options.command == "convert" || options.command == "hash";
     const std::uint32_t limit = convert ? hexedit::kMaxConvertImage : hexedit::kMaxChipImage;
     if (chipSize > limit)
-        return convert ? "convert: an image of " + std::to_string(chipSize) + " bytes is more than its limit of " +
+        return convert ? options.command + ": an image of " + std::to_string(chipSize) + " bytes is more than its limit of " +
                              std::to_string(limit) + " bytes (16 MB)"
                        : "the chip's " + std::to_string(chipSize) + " bytes are more than the board's largest chip (" +
                              std::to_string(limit) + " bytes)";

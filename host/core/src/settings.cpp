@@ -74,6 +74,7 @@ constexpr Flag kFlags[] = {
     {"testins", &ControlBlock::testins, nullptr, 1},
     {"conformation", nullptr, &HostSettings::conformation, 1},
     {"markclear", nullptr, &HostSettings::markclear, 0},
+    {"readtwice", nullptr, &HostSettings::readtwice, 0},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -15,12 +16,16 @@
 #include <cstdio>
 #include <utility>
 
+#include "quorvel/gui/production_dialog.h"
+#include "quorvel/image/buffer_ops.h"
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
+#include "quorvel/image/rom_hashes.h"
 #include "quorvel/image/undo_history.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
+#include "quorvel/host/read_passes.h"
 #include "quorvel/platform/message_box.h"
 #include "quorvel/module_abi.h"
 #include "quorvel/resources/tables.h"
@@ -95,12 +100,21 @@ void CMainFrame::registerHandlers()
                     host::ChangeRequest change;
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
                     int result = 0;
-                    // A Read, and the marks Write and Compare set, can be undone as one step.
-                    runAsOneStep([&] { result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change); });
+                    bool passesAgree = true;
+                    // A Read (with the passes that check it), and the marks Write and
+                    // Compare set, can be undone as one step.
+                    runAsOneStep([&] {
+                        result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
+                        if (result == 0 && code == QV_CMD_READ && m_host.settings().readtwice)
+                            passesAgree = readAgainAndCompare();
+                    });
                     if (code == QV_CMD_READ && result == 0) {
                         m_source = ImageSource::Device;
                         m_modified = false; // the chip holds it
                     }
+                    if (!passesAgree) return;
+                    if (result == 0 && (code == QV_CMD_READ || (code == QV_CMD_COMPARE && m_host.cb().value == 0)))
+                        showHashes();
                 });
             },
             [this, code] { return m_chipSelected && host::commandEnabled(m_host, code); });
@@ -108,6 +122,9 @@ void CMainFrame::registerHandlers()
     setCommandHandler(
         kIdDeviceDetect, [this] { runOnBoard("Detect", [this] { OnDetect(); }); },
         [this] { return m_chipSelected && host::commandEnabled(m_host, QV_CMD_READ_ID); });
+    setCommandHandler(
+        kIdDeviceProduction, [this] { runOnBoard("Production run", [this] { OnProductionRun(); }); },
+        [this] { return m_chipSelected && host::commandEnabled(m_host, QV_CMD_WRITE); });
     setCommandHandler(kIdFileOpen, [this] { OnFileOpen(); });
     setCommandHandler(kIdFileSaveAs, [this] { OnFileSaveAs(); });
     // F2 is bound to the platform's standard Save As command; the menu shows
@@ -162,6 +179,45 @@ void CMainFrame::OnFileOpen()
     m_source = ImageSource::File;
     m_modified = false;
     setFileName(QFileInfo(file.path).absoluteFilePath());
+    showHashes();
+}
+
+bool CMainFrame::readAgainAndCompare()
+{
+    const std::uint32_t size = m_host.cb().size;
+    std::vector<std::vector<std::uint8_t>> passes(1, std::vector<std::uint8_t>(size));
+    m_editor->GetData(passes[0].data(), size);
+    if (host::runDeviceCommand(m_host, QV_CMD_READ, *this) != 0) return false;
+    passes.emplace_back(size);
+    m_editor->GetData(passes[1].data(), size);
+    const std::vector<host::UnstableByte> unstable = host::unstableBytes(passes);
+    if (unstable.empty()) return true;
+    m_hashPane->clear();
+    const std::string count = std::to_string(unstable.size()) + (unstable.size() == 1 ? " byte" : " bytes");
+    setStatus("Read failed: " + count + " read differently in two passes");
+    platform::messageBox("The chip read differently in two passes (" + count +
+                             "): a dirty socket or a failing chip. Do not trust this dump.\r\n" +
+                             host::unstableReport(unstable, 10),
+                         QV_MB_OK | QV_MB_ICONWARNING);
+    return false;
+}
+
+QString CMainFrame::hashText() const { return m_hashPane ? m_hashPane->text() : QString(); }
+
+void CMainFrame::showHashes()
+{
+    const std::uint32_t size = m_host.cb().size;
+    std::vector<std::uint8_t> bytes(size);
+    m_editor->GetData(bytes.data(), size);
+    const hexedit::RomHashes hashes = hexedit::romHashes(bytes);
+    m_hashPane->setText(QString::fromStdString("CRC-32 " + hexedit::crc32Text(hashes.crc32) + "  SHA-1 " + hashes.sha1));
+}
+
+void CMainFrame::OnProductionRun()
+{
+    const QString image = m_fileName == QString::fromLatin1(kUntitled) ? QString() : m_fileName;
+    ProductionDialog dialog(m_host, *this, image, this);
+    dialog.exec();
 }
 
 void CMainFrame::OnFileSaveAs()

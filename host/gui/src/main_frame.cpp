@@ -223,6 +223,10 @@ void CMainFrame::createStatusBar()
         }
         m_panes[p.id] = label;
     }
+    m_hashPane = new QLabel(bar);
+    m_hashPane->setObjectName(QStringLiteral("hashPane"));
+    m_hashPane->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy into a search
+    bar->addWidget(m_hashPane);
     // The panes keep the width of their first texts; a window narrower than
     // all of them together would draw them over each other, so it may not
     // become that narrow. The bar's own layout changes after this (the size

@@ -20,6 +20,7 @@ constexpr CheckRow kGeneralRows[] = {
     {CGeneralOptionsDlg::kConformation, "Conformation", 7, 33, 57, 10},
     {CGeneralOptionsDlg::kMarkClear, "Mark clear after operation", 7, 47, 97, 10},
     {CGeneralOptionsDlg::kTestInsertion, "Test chip insertion", 7, 60, 73, 10},
+    {CGeneralOptionsDlg::kReadTwice, "Read twice and compare", 7, 73, 97, 10},
 };
 
 struct VoltageList {
@@ -45,6 +46,7 @@ CGeneralOptionsDlg::CGeneralOptionsDlg(QWidget* parent, HostSettings& settings, 
       m_conformation(settings.conformation ? 1 : 0),
       m_markclear(settings.markclear ? 1 : 0),
       m_testins(cb.testins ? 1 : 0),
+      m_readtwice(settings.readtwice ? 1 : 0),
       m_settings(settings),
       m_cb(cb) {
     for (const CheckRow& row : kGeneralRows)
@@ -54,7 +56,7 @@ CGeneralOptionsDlg::CGeneralOptionsDlg(QWidget* parent, HostSettings& settings, 
 }
 
 bool CGeneralOptionsDlg::doDataExchange(bool save) {
-    std::uint8_t* values[] = {&m_forcewr, &m_checkwr, &m_conformation, &m_markclear, &m_testins};
+    std::uint8_t* values[] = {&m_forcewr, &m_checkwr, &m_conformation, &m_markclear, &m_testins, &m_readtwice};
     for (size_t i = 0; i < std::size(kGeneralRows); ++i)
         dialogs::ddxCheck(dialogs::findControlAs<QCheckBox>(this, kGeneralRows[i].id), *values[i], save);
     return true;
@@ -66,6 +68,7 @@ void CGeneralOptionsDlg::apply() {
     m_settings.conformation = m_conformation;
     m_settings.markclear = m_markclear;
     m_cb.testins = m_testins;
+    m_settings.readtwice = m_readtwice;
 }
 
 bool runGeneralOptions(QWidget* parent, HostSettings& settings, ControlBlock& cb) {

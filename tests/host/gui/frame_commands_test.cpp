@@ -13,11 +13,13 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "case_name.h"
 #include "quorvel/resources/ids.h"
+#include "quorvel/resources/tables.h"
 
 using namespace quorvel;
 using namespace quorvel::resources;
@@ -411,5 +413,20 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogCommands, ::testing::Values(
     DialogCase{"fill", kIdBufferFill, "Buffer"},
     DialogCase{"settings", kIdSettings, "Settings"},
     DialogCase{"about", kIdAppAbout, "About Quorvel"}), quorvel::test::CaseName());
+
+} // namespace
+
+namespace {
+
+// Two menu items of one id would run one handler for both.
+TEST(MainFrame, EveryMenuItemHasAnIdOfItsOwn)
+{
+    std::map<int, std::string> seen;
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind != MenuEntry::Item) continue;
+        const auto [at, inserted] = seen.emplace(e.id, e.text);
+        EXPECT_TRUE(inserted) << e.text << " has the id of " << at->second;
+    }
+}
 
 } // namespace

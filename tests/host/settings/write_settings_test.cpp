@@ -53,7 +53,7 @@ const char* const kFreshFile =
     "[modules]\n1=UVEPROM\n2=TEST\n"
     "[main]\nlastmodule=TEST\nlastchip=27C256\nmoduledir=/opt/m\ndriver=portlatch.so\nport=632\n"
     "adrcol=1\nhexcol=2\nasciicol=3\nnucol=16777215\nhlcol=255\noverview=0\n"
-    "[options]\nforcewr=1\ncheckwr=0\ntestins=129\nconformation=0\nmarkclear=200\n"
+    "[options]\nforcewr=1\ncheckwr=0\ntestins=129\nconformation=0\nmarkclear=200\nreadtwice=0\n"
     "[font]\nlfHeight=-13\nlfWidth=0\nlfEscapement=0\nlfOrientation=0\nlfWeight=700\n"
     "lfItalic=255\nlfUnderline=0\nlfStrikeOut=0\nlfCharSet=204\nlfOutPrecision=0\n"
     "lfClipPrecision=0\nlfQuality=0\nlfPitchAndFamily=0\nlfFaceName=Mono\n";

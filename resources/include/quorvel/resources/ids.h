@@ -24,10 +24,10 @@ enum CommandId : int {
     kIdViewStatusBar = 59393,
     kIdViewOverview = 32810, // the overview strip beside the hex view
     // Bytes per row of the hex view: as many as fit, or a fixed count.
-    kIdViewRowsFit = 32812,
-    kIdViewRows8 = 32813,
-    kIdViewRows16 = 32814,
-    kIdViewRows32 = 32815,
+    kIdViewRowsFit = 32820,
+    kIdViewRows8 = 32821,
+    kIdViewRows16 = 32822,
+    kIdViewRows32 = 32823,
     kIdBufferFill = 32778,
     kIdBufferXor = 32779,
     kIdBufferSwap = 32780,
@@ -45,6 +45,7 @@ enum CommandId : int {
     kIdDeviceLock = 32789,
     kIdDeviceUnlock = 32790,
     kIdDeviceDetect = 32799, // Read ID, then the chip of the list with that identifier; not on the toolbar
+    kIdDeviceProduction = 32812, // Production run...: chip after chip with serial numbers and a log
     kIdOptionsGeneral = 32791,
     kIdOptionsDevice = 32792,
     kIdOptionsAdvanced = 32793,

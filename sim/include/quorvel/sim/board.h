@@ -35,7 +35,13 @@ struct BoardConfig {
     std::string powerRecord;  // a file that holds "on" while the supplies are on, "off" after; empty: none
     ChipFaults faults;
     bool attached = true;     // false: no board on the port
+    std::vector<std::string> next;  // the parts a production run inserts, in turn
 };
+
+// One entry of [board] next=: "PART", "none", or "PART/KEY=VALUE/..." with
+// the keys stuck=ADDR:MASK, unstable=ADDR:MASK, weak=ADDR:PULSES and noerase=1.
+// False when it is not understood.
+bool parseNextPart(const std::string& entry, std::string& part, ChipFaults& faults);
 
 struct SocketMap;
 
@@ -63,6 +69,12 @@ public:
     // Saves the chip's state and hands the model back; nullptr for an empty socket.
     std::unique_ptr<ChipModel> removeChip();
     void setAttached(bool attached);
+    // The next chip of a production run: the socket's part is taken out and
+    // the next entry of [board] next= goes in, fresh from the maker (blank,
+    // whatever the store holds); after the list, a fresh part of chip=.
+    // Refused (false, nothing changes) while the socket is powered. part:
+    // what went in ("none" for an empty socket).
+    bool insertNextPart(std::string* part = nullptr);
     void setStoreFolder(std::string folder);
 
     // Section "board" of <iniPath>, unless the board was configured by code.
@@ -138,6 +150,9 @@ private:
     std::string m_saveFailure;
     bool m_configuredByCode = false;
     std::optional<BoardConfig> m_iniConfig; // what configureFromIni() applied last
+    std::vector<std::string> m_next;        // [board] next=
+    std::size_t m_nextIndex = 0;
+    std::string m_chipName;                 // [board] chip=
 };
 
 // The process-wide board that the drivers' sim back end talks to.
@@ -149,10 +164,12 @@ VirtualBoard& board();
 //   chip=27C256 | none        store=<folder>        attached=0
 //   power=<file>              "on" / "off" as the supplies go (what a run left)
 //   stuck=ADDR:MASK,...       bits of MASK never program to 0 at ADDR
+//   unstable=ADDR:MASK,...   EPROM: bits of MASK at ADDR read inverted every other time the part is powered
 //   weak=ADDR:PULSES,...      the byte at ADDR takes only after PULSES pulses
 //   margin=ADDR:PULSES,...    28F: once it takes, PULSES more before it passes program verify
 //   nopoll=ADDR,...           flash: DQ7 data polling never shows the true bit there
 //   noerase=1                 the chip never erases
+//   next=ENTRY,...            production runs: each inserted chip in turn (see parseNextPart)
 //   erasepasses=N             a full erase needs N pulses or commands (else the part's typical count)
 BoardConfig parseBoardConfig(const std::function<std::string(const std::string& key)>& lookup,
                              const std::string& cwd);

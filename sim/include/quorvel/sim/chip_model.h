@@ -69,6 +69,7 @@ struct ChipFaults {
     std::map<std::uint32_t, unsigned> marginPulses;  // 28F: address -> further pulses, once the byte reads
                                                      // programmed, before it holds at the program-verify margin
     std::set<std::uint32_t> noDataPolling;           // flash: DQ7 never shows the true bit at these addresses
+    std::map<std::uint32_t, std::uint8_t> unstable;  // EPROM: address -> bits that read inverted every other power-up
     bool neverErases = false;
     unsigned erasePasses = 0;                        // pulses (or erase commands) a full erase needs;
                                                      // 0: the part's own typical count

@@ -30,6 +30,7 @@ struct HostSettings {
     std::string driver;
     std::uint8_t conformation = 1;
     std::uint8_t markclear = 0;
+    std::uint8_t readtwice = 0; // Read reads the chip twice and fails when the passes differ
     // The editor's colours, 0x00BBGGRR (ini keys adrcol, hexcol, asciicol,
     // nucol, hlcol): the text of each column, the background, marked bytes.
     std::uint32_t addressColour = 0;

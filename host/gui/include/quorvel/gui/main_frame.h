@@ -92,6 +92,10 @@ public:
     QComboBox* moduleCombo() const { return m_moduleCombo; }
     QComboBox* chipCombo() const { return m_chipCombo; }
     QString paneText(int paneId) const;
+    // The CRC-32 and SHA-1 of the image after Read, a Compare that found it
+    // the same, and Open, as ROM lists give them.
+    QString hashText() const;
+    void showHashes();
     const QString& fileName() const { return m_fileName; }
     const QString& title() const { return m_title; }
     const std::optional<hexedit::RomLane>& romLane() const { return m_romLane; }
@@ -147,6 +151,10 @@ private:
     FileChooser& fileChooser(); // the one set, else the platform's dialogs
     void setPane(int paneId, const QString& text);
     void OnAddressMessage(std::uint32_t offset);
+    void OnProductionRun();
+    // Options "Read twice and compare": after a Read, the second one; false
+    // (told) when a byte differs.
+    bool readAgainAndCompare();
     void OnExit();
 
     // The image across a change of chip, and the question before unsaved
@@ -184,6 +192,7 @@ private:
     QComboBox* m_moduleCombo = nullptr;
     QComboBox* m_chipCombo = nullptr;
     std::map<int, QLabel*> m_panes;
+    QLabel* m_hashPane = nullptr;
     std::map<int, QAction*> m_actions;
     struct Command {
         Handler run;

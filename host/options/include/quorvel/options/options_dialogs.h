@@ -20,7 +20,8 @@ bool runDeviceOptions(QWidget* parent, ControlBlock& cb);
 class CGeneralOptionsDlg : public dialogs::TemplateDialog {
     Q_OBJECT
 public:
-    enum ControlId { kForceWrite = 1018, kWriteCheck = 1019, kConformation = 1020, kMarkClear = 1021, kTestInsertion = 1022 };
+    enum ControlId { kForceWrite = 1018, kWriteCheck = 1019, kConformation = 1020, kMarkClear = 1021, kTestInsertion = 1022,
+                     kReadTwice = 1026 };
     CGeneralOptionsDlg(QWidget* parent, HostSettings& settings, ControlBlock& cb);
     // On OK: each check box's state (0 or 1) into its value.
     void apply();
@@ -30,7 +31,7 @@ protected:
 
 private:
     // Copies, applied only on OK.
-    std::uint8_t m_forcewr, m_checkwr, m_conformation, m_markclear, m_testins;
+    std::uint8_t m_forcewr, m_checkwr, m_conformation, m_markclear, m_testins, m_readtwice;
     HostSettings& m_settings;
     ControlBlock& m_cb;
 };
