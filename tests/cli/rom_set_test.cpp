@@ -83,7 +83,7 @@ TEST(CliRomSet, WhatDoesNotFitIsRefused) {
         {{"write", "half.bin", "--split", "2"}, 2, "--split 2 needs --part K (0 to 1)"},
         {{"write", "half.bin", "--split", "4", "--part", "4"}, 2, "--split: part 4 of 4: parts count from 0 to 3"},
         {{"write", "half.bin", "--split", "2", "--part", "0", "--width", "3"}, 2, "a lane is 1 or 2 bytes wide, not 3"},
-        {{"read", "x.bin", "--split", "2", "--part", "0"}, 2, "--split goes with write, verify and convert"},
+        {{"read", "x.bin", "--split", "2", "--part", "0"}, 2, "--split goes with write, verify, convert and hash"},
         {{"write", "half.bin", "--merge", "2", "--part", "0"}, 2, "--merge goes with read and convert"},
         {{"write", "half.bin", "--part", "0"}, 2, "--part and --width go with --split N or --merge N"},
         {{"convert", "chip.bin", "set.hex", "--split", "2", "--part", "0", "--merge", "2"}, 2,

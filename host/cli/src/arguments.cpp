@@ -58,8 +58,8 @@ struct FileOptions {
 
     static std::string usageError(const Options& o) {
         const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash";
-        if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify and convert";
-        if (o.overlap != hexedit::Overlap::Refuse && !reads) return "--overlap goes with write, verify and convert";
+        if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify, convert and hash";
+        if (o.overlap != hexedit::Overlap::Refuse && !reads) return "--overlap goes with write, verify, convert and hash";
         return {};
     }
 };
@@ -181,7 +181,7 @@ std::string laneUsageError(const Options& o, bool partGiven) {
     const bool fits = o.mergeLane ? (o.command == "read" || o.command == "convert")
                                   : (o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash");
     if (!fits)
-        return std::string(option) + " goes with " + (o.mergeLane ? "read and convert" : "write, verify and convert");
+        return std::string(option) + " goes with " + (o.mergeLane ? "read and convert" : "write, verify, convert and hash");
     if (!partGiven) return std::string(option) + " " + std::to_string(o.lane->chips) + " needs --part K (0 to " +
                            std::to_string(o.lane->chips - 1) + ")";
     if (std::string error = hexedit::laneError(*o.lane); !error.empty()) return std::string(option) + ": " + error;
