@@ -179,15 +179,15 @@ int convertImage(Session& session, bool haveIni) {
     } else {
         struct stat info {};
         const long long skipped = options.offset.value_or(0);
-        if (in == hexedit::kStandardStream ||
-            hexedit::formatFromName(in).value_or(hexedit::ImageFormat::Raw) != hexedit::ImageFormat::Raw ||
+        if (in == image::kStandardStream ||
+            image::formatFromName(in).value_or(image::ImageFormat::Raw) != image::ImageFormat::Raw ||
             ::stat(in.c_str(), &info) != 0 || info.st_size <= skipped) {
             reportError("convert: give -c CHIP or --size N for the image size");
             return kExitUsage;
         }
-        if (info.st_size - skipped > hexedit::kMaxConvertImage) {
+        if (info.st_size - skipped > image::kMaxConvertImage) {
             reportError("convert: " + in + " has " + std::to_string(info.st_size - skipped) +
-                        " bytes, more than convert's limit of " + std::to_string(hexedit::kMaxConvertImage) +
+                        " bytes, more than convert's limit of " + std::to_string(image::kMaxConvertImage) +
                         " bytes (16 MB)");
             return kExitUsage;
         }
@@ -195,8 +195,8 @@ int convertImage(Session& session, bool haveIni) {
         // A raw set file without a chip: each chip has its share.
         if (options.lane && !options.mergeLane) size /= options.lane->chips;
     }
-    const hexedit::ImageFormat format = options.format.value_or(hexedit::formatForSave(out));
-    if (const hexedit::SaveResult check = hexedit::checkSavable(out); !check.ok) {
+    const image::ImageFormat format = options.format.value_or(image::formatForSave(out));
+    if (const image::SaveResult check = image::checkSavable(out); !check.ok) {
         reportError(check.error);
         return kExitUsage;
     }
@@ -207,19 +207,19 @@ int convertImage(Session& session, bool haveIni) {
     // The size is the chip's: --split takes lane K of a set file IN, --merge
     // puts IN into lane K of the set file OUT. 0xFF: every module's empty
     // value. The format of IN from its name or contents.
-    const std::optional<hexedit::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
-    const std::optional<hexedit::RomLane> merge = options.mergeLane ? options.lane : std::nullopt;
-    const hexedit::LoadResult loaded = loadImageFile(options, in, size, 0xFF, std::nullopt);
+    const std::optional<image::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
+    const std::optional<image::RomLane> merge = options.mergeLane ? options.lane : std::nullopt;
+    const image::LoadResult loaded = loadImageFile(options, in, size, 0xFF, std::nullopt);
     if (!loaded.ok) return kExitUsage;
     // OUT keeps IN's addresses when it has addresses; a raw OUT starts at chip address 0.
-    const std::uint32_t base = format == hexedit::ImageFormat::Raw ? 0 : options.offset.value_or(0);
-    if (const hexedit::SaveResult saved = hexedit::saveChipImage(out, loaded.bytes, format, 0xFF, merge, base);
+    const std::uint32_t base = format == image::ImageFormat::Raw ? 0 : options.offset.value_or(0);
+    if (const image::SaveResult saved = image::saveChipImage(out, loaded.bytes, format, 0xFF, merge, base);
         !saved.ok) {
         reportError(saved.error);
         return kExitUsage;
     }
-    reportInfo(options, "converted " + hexedit::streamName(in, false) + hexedit::laneSuffix(split) + " (" + std::string(hexedit::formatName(loaded.format)) +
-                            ") to " + hexedit::streamName(out, true) + hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) +
+    reportInfo(options, "converted " + image::streamName(in, false) + image::laneSuffix(split) + " (" + std::string(image::formatName(loaded.format)) +
+                            ") to " + image::streamName(out, true) + image::laneSuffix(merge) + " (" + std::string(image::formatName(format)) +
                             "), " + std::to_string(size) + " bytes");
     return kExitOk;
 }
