@@ -97,7 +97,7 @@ public:
     // Runs while the caret is shown; each tick turns it on or off, half the
     // platform's cursor flash time apart.
     static constexpr int kCaretBlinkTimer = 0x401;
-    // Timer ticks (WM_TIMER): kAutoScrollTimer and kCaretBlinkTimer.
+    // One tick of kAutoScrollTimer or kCaretBlinkTimer.
     void OnTimer(int id);
     // The timers the editor sets; null puts its own QTimers back.
     void setTimers(EditorTimers* timers) { m_timers = timers; }
