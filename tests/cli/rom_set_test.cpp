@@ -50,8 +50,8 @@ TEST(CliRomSet, ASetWrittenChipByChipReadsBackMergedAsTheFile) {
             const CliResult read = cli.run({"-q", "read", c.output, "--merge", n, "--part", k, "--width", w});
             ASSERT_EQ(read.status, 0) << read.err;
         }
-        const quorvel::hexedit::LoadResult back =
-            quorvel::hexedit::loadImage(cli.path(c.output), 32768u * c.chips, 0xFF);
+        const quorvel::image::LoadResult back =
+            quorvel::image::loadImage(cli.path(c.output), 32768u * c.chips, 0xFF);
         ASSERT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.bytes, whole);
         // The last chip holds lane N-1 of the set and not lane 0.

@@ -269,7 +269,7 @@ void CMainFrame::setFileName(const QString& name)
     m_fileName = name;
     m_title = QString::fromLatin1(kCaptionPrefix) + m_fileName;
     // The part of a ROM set that Open took and Save as writes.
-    if (m_romLane) m_title += QStringLiteral(" (") + QString::fromStdString(hexedit::laneName(*m_romLane)) + ')';
+    if (m_romLane) m_title += QStringLiteral(" (") + QString::fromStdString(image::laneName(*m_romLane)) + ')';
     setWindowTitle(m_title);
 }
 

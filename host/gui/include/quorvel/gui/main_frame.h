@@ -93,8 +93,8 @@ public:
     void showHashes();
     const QString& fileName() const { return m_fileName; }
     const QString& title() const { return m_title; }
-    const std::optional<hexedit::RomLane>& romLane() const { return m_romLane; }
-    const hexedit::ReadOptions& addressing() const { return m_addressing; }
+    const std::optional<image::RomLane>& romLane() const { return m_romLane; }
+    const image::ReadOptions& addressing() const { return m_addressing; }
     CProgressPopup& progress() { return *m_progress; }
     host::Host& host() { return m_host; }
     bool chipSelected() const { return m_chipSelected; }
@@ -150,10 +150,10 @@ private:
     QString m_title;
     QString m_fileName;
     // Buffer > ROM set part: the image is this lane of the files Open and Save as name.
-    std::optional<hexedit::RomLane> m_romLane;
+    std::optional<image::RomLane> m_romLane;
     // The image options of Open and Save as (address offset, overlap rule),
     // kept until the program closes.
-    hexedit::ReadOptions m_addressing;
+    image::ReadOptions m_addressing;
     hexedit::CHexEditBase* m_editor = nullptr;
     hexedit::COverviewStrip* m_overview = nullptr; // beside the editor
     QToolBar* m_toolBar = nullptr;
