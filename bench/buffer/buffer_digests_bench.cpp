@@ -28,7 +28,7 @@ void finish(benchmark::State& state) {
 
 void BM_Crc32_Ours(benchmark::State& state) {
     const auto& data = image();
-    for (auto _ : state) benchmark::DoNotOptimize(quorvel::hexedit::crc32Jam(data.data(), data.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(quorvel::image::crc32Jam(data.data(), data.size()));
     finish(state);
 }
 
@@ -40,7 +40,7 @@ void BM_Crc32_Zlib(benchmark::State& state) {
 
 void BM_Md5_Ours(benchmark::State& state) {
     const auto& data = image();
-    for (auto _ : state) benchmark::DoNotOptimize(quorvel::hexedit::Md5::of(data.data(), data.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(quorvel::image::Md5::of(data.data(), data.size()));
     finish(state);
 }
 

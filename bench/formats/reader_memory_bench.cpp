@@ -43,7 +43,7 @@ void operator delete(void* block, std::size_t) noexcept { operator delete(block)
 
 namespace {
 
-using namespace quorvel::hexedit;
+using namespace quorvel::image;
 
 constexpr std::uint32_t kImage = 1u << 20;
 constexpr std::uint32_t kBase = 0x08000000;

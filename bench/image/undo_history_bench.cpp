@@ -12,8 +12,8 @@
 
 namespace {
 
-using quorvel::hexedit::ImageModel;
-using quorvel::hexedit::UndoHistory;
+using quorvel::image::ImageModel;
+using quorvel::image::UndoHistory;
 
 constexpr std::uint32_t kSize = 1 << 20;
 

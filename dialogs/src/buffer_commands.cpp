@@ -30,31 +30,31 @@ void showOwnedBox(QWidget* parent, const char* caption, const std::string& text)
 bool runFillBuffer(QWidget* parent, platform::ImageOwner& image, std::uint32_t size) {
     std::uint8_t value;
     if (!askValue(parent, "Fill", value)) return false;
-    hexedit::fillImage(image, size, value);
+    image::fillImage(image, size, value);
     return true;
 }
 
 bool runXorBuffer(QWidget* parent, platform::ImageOwner& image, std::uint32_t size) {
     std::uint8_t value;
     if (!askValue(parent, "Xor", value)) return false;
-    hexedit::xorImage(image, size, value);
+    image::xorImage(image, size, value);
     return true;
 }
 
-void runSwapBytes(platform::ImageOwner& image, std::uint32_t size) { hexedit::swapImageBytes(image, size); }
+void runSwapBytes(platform::ImageOwner& image, std::uint32_t size) { image::swapImageBytes(image, size); }
 
 void showCheckSum(platform::ImageOwner& image, std::uint32_t size) {
     platform::messageBox("Check sum (the bytes added up, 16 bits): " +
-                             hexedit::checksumText(hexedit::imageChecksum(image, size)),
+                             image::checksumText(image::imageChecksum(image, size)),
                          QV_MB_OK);
 }
 
 void showCrc32(QWidget* parent, platform::ImageOwner& image, std::uint32_t size) {
-    showOwnedBox(parent, "CRC32", hexedit::crc32BoxText(hexedit::imageCrc32(image, size)));
+    showOwnedBox(parent, "CRC32", image::crc32BoxText(image::imageCrc32(image, size)));
 }
 
 void showMd5(QWidget* parent, platform::ImageOwner& image, std::uint32_t size) {
-    showOwnedBox(parent, "MD5", hexedit::md5Text(hexedit::imageMd5(image, size)));
+    showOwnedBox(parent, "MD5", image::md5Text(image::imageMd5(image, size)));
 }
 
 }  // namespace quorvel::dialogs

@@ -9,7 +9,7 @@ constexpr unsigned kChipCounts[] = {1, 2, 4};
 
 } // namespace
 
-CRomSetDlg::CRomSetDlg(QWidget* parent, const std::optional<hexedit::RomLane>& current)
+CRomSetDlg::CRomSetDlg(QWidget* parent, const std::optional<image::RomLane>& current)
     : TemplateDialog(parent, QStringLiteral("ROM set part"), 176, 82), m_initial(current) {
     addLabel(-1, QStringLiteral("Chips in the set:"), 7, 9, 64, 8);
     auto* chips = place(new QComboBox, kChips, 74, 7, 95, 40);
@@ -55,19 +55,19 @@ void CRomSetDlg::fillParts(unsigned part) {
         return;
     }
     for (unsigned k = 0; k < count; ++k)
-        parts->addItem(QString::fromStdString(hexedit::laneName({count, k, width})));
+        parts->addItem(QString::fromStdString(image::laneName({count, k, width})));
     parts->setCurrentIndex(int(std::min(part, count - 1)));
 }
 
-std::optional<hexedit::RomLane> CRomSetDlg::lane() const {
+std::optional<image::RomLane> CRomSetDlg::lane() const {
     const unsigned count = kChipCounts[std::max(0, findControlAs<QComboBox>(this, kChips)->currentIndex())];
     if (count == 1) return std::nullopt;
-    return hexedit::RomLane{count, unsigned(std::max(0, findControlAs<QComboBox>(this, kPart)->currentIndex())),
+    return image::RomLane{count, unsigned(std::max(0, findControlAs<QComboBox>(this, kPart)->currentIndex())),
                             findControlAs<QComboBox>(this, kWidth)->currentIndex() == 1 ? 2u : 1u};
 }
 
-std::optional<std::optional<hexedit::RomLane>> runRomSetDialog(QWidget* parent,
-                                                               const std::optional<hexedit::RomLane>& current) {
+std::optional<std::optional<image::RomLane>> runRomSetDialog(QWidget* parent,
+                                                               const std::optional<image::RomLane>& current) {
     CRomSetDlg dialog(parent, current);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.lane();

@@ -108,9 +108,9 @@ TEST_P(CliFamilyTest, WriteVerifyReadBlankEraseAndIdOnTheVirtualBoard) {
     r = cli.run({"-q", "read", "back.s19"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");  // -q: no progress, no status
-    const hexedit::LoadResult back = hexedit::loadImage(cli.path("back.s19"), family.size, 0xFF);
+    const image::LoadResult back = image::loadImage(cli.path("back.s19"), family.size, 0xFF);
     ASSERT_TRUE(back.ok) << back.error;
-    EXPECT_EQ(back.format, hexedit::ImageFormat::SRecord);
+    EXPECT_EQ(back.format, image::ImageFormat::SRecord);
     EXPECT_EQ(back.bytes, image);
 
     r = cli.run({"blank"});

@@ -49,9 +49,9 @@ struct ImageCase {
 // The 27C256 holds 32768 bytes: 2048 records of 16 in our own writers' files.
 std::vector<ImageCase> refusedImages() {
     const auto image = patternImage(32768);
-    std::string cutHex = hexedit::writeIntelHex(image);  // drop the last data record and the end record
+    std::string cutHex = image::writeIntelHex(image);  // drop the last data record and the end record
     for (int i = 0; i < 2; ++i) cutHex.erase(cutHex.rfind('\n', cutHex.size() - 2) + 1);
-    std::string badCount = hexedit::writeSRecord(image);  // S0, 2048 S1, S5, S9
+    std::string badCount = image::writeSRecord(image);  // S0, 2048 S1, S5, S9
     const std::string s5 = srec(5, 2, 2048, {});
     badCount.replace(badCount.find(s5), s5.size(), srec(5, 2, 2047, {}));
     const std::string w = "write";
@@ -170,7 +170,7 @@ TEST(CliHonestFiles, TheSameBytesTwiceAndATruncatedRawFileOnPurposeAreWritten) {
     EXPECT_FALSE(std::filesystem::exists(cli.path("out.hex")));
     r = cli.run({"--truncate", "convert", "twice.bin", "out.hex"});
     EXPECT_EQ(r.status, 0) << r.err;
-    const hexedit::LoadResult converted = hexedit::loadImage(cli.path("out.hex"), 32768, 0xFF);
+    const image::LoadResult converted = image::loadImage(cli.path("out.hex"), 32768, 0xFF);
     ASSERT_TRUE(converted.ok) << converted.error;
     EXPECT_EQ(converted.bytes, std::vector<std::uint8_t>(twice.begin(), twice.begin() + 32768));
 }
@@ -250,7 +250,7 @@ TEST(CliHonestFiles, AFullDiskFailsTheReadAndTheStoreWithOneLineAndLeavesNoTempo
     CliResult r = runOnAFullDisk(cli, "out", "printf old > out/old.hex &&", {"read", "out/old.hex"});
     if (r.out.find("nomount") != std::string::npos) GTEST_SKIP() << "tmpfs cannot be mounted here";
     EXPECT_EQ(r.out, "status=2\nold.hex\nold\n") << r.err;
-    const std::size_t hexSize = hexedit::writeIntelHex(std::vector<std::uint8_t>(32768, 0xFF)).size();
+    const std::size_t hexSize = image::writeIntelHex(std::vector<std::uint8_t>(32768, 0xFF)).size();
     EXPECT_TRUE(hasLine(r.err, "quorvel-cli: Can't write old.hex: Error writing " + std::to_string(hexSize) +
                                    " bytes (No space left on device)"))
         << r.err;
@@ -272,7 +272,7 @@ TEST(CliHonestFiles, AConvertKilledInTheMiddleOfItsOutputLeavesTheOldFileAlone) 
     ASSERT_EQ(cli.init().status, 0) << cli.init().err;
     const auto big = patternImage(4u << 20);
     cli.folder().write("big.bin", text(big));
-    const long long complete = (long long)hexedit::writeIntelHex(big).size();
+    const long long complete = (long long)image::writeIntelHex(big).size();
     for (int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal);
         const auto start = [&] {

@@ -64,8 +64,8 @@ TEST(CliOffset, AnImageAtItsCpuAddressGoesInWithTheOffsetTheRefusalGives) {
     ASSERT_EQ(cli.run({"-q", "convert", "math16.s19", "c.bin", "--offset", "0x8000"}).status, 0);
     EXPECT_EQ(cli.folder().read("c.bin"), text(image));
     ASSERT_EQ(cli.run({"-q", "convert", "math16.s19", "c.hex", "--offset", "0x8000", "--size", "32768"}).status, 0);
-    const hexedit::LoadResult moved =
-        hexedit::loadImage(cli.path("c.hex"), kChip, 0xFF, std::nullopt, hexedit::LongRawFile::Refuse, {0x8000});
+    const image::LoadResult moved =
+        image::loadImage(cli.path("c.hex"), kChip, 0xFF, std::nullopt, image::LongRawFile::Refuse, {0x8000});
     ASSERT_TRUE(moved.ok) << moved.error;
     EXPECT_EQ(text(moved.bytes), text(image));
 
@@ -102,8 +102,8 @@ TEST(CliOffset, OffsetsAndSizesThatCannotBeAreRefusedInOneLine) {
          "quorvel-cli: --offset 0x1G: not an address (hex with 0x, or decimal, below 4 GiB) (`quorvel-cli --help`)"},
         {{"verify", "ok.hex", "--offset", "0x10", "--offset=0x20"},
          "quorvel-cli: --offset given twice (0x10 and 0x20): give it once (`quorvel-cli --help`)"},
-        {{"blank", "--offset", "0x10"}, "quorvel-cli: --offset goes with read, write, verify and convert (`quorvel-cli --help`)"},
-        {{"read", "x.hex", "--overlap", "last"}, "quorvel-cli: --overlap goes with write, verify and convert (`quorvel-cli --help`)"},
+        {{"blank", "--offset", "0x10"}, "quorvel-cli: --offset goes with read, write, verify, convert and hash (`quorvel-cli --help`)"},
+        {{"read", "x.hex", "--overlap", "last"}, "quorvel-cli: --overlap goes with write, verify, convert and hash (`quorvel-cli --help`)"},
         {{"convert", "a.bin", "b.bin", "--split", "2", "--part", "0", "--part", "1"},
          "quorvel-cli: --part given twice (0 and 1): give it once (`quorvel-cli --help`)"},
         {{"convert", "a.bin", "b.bin", "--merge", "2", "--width", "1", "--part", "1", "--width", "2"},
@@ -149,7 +149,7 @@ TEST(CliStreams, StandardInputAndOutputCarryTheImageAndNothingElse) {
     const std::string q = cliWord();
 
     // A pipe into write: the format from the contents (here Intel HEX at 0x8000).
-    ASSERT_TRUE(hexedit::saveImage(cli.path("at8000.hex"), image, hexedit::ImageFormat::IntelHex, 0x8000).ok);
+    ASSERT_TRUE(image::saveImage(cli.path("at8000.hex"), image, image::ImageFormat::IntelHex, 0x8000).ok);
     const CliResult written = shell(cli, "cat at8000.hex | " + q + " --yes write - --offset 0x8000");
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_TRUE(hasLine(written.err, "quorvel-cli: verified: the chip holds standard input")) << written.err;
@@ -162,7 +162,7 @@ TEST(CliStreams, StandardInputAndOutputCarryTheImageAndNothingElse) {
     EXPECT_TRUE(hasLine(read.err, "quorvel-cli: read 32768 bytes into standard output (raw)")) << read.err;
     const CliResult asSrec = cli.run({"-q", "read", "-", "--format", "srec"});
     ASSERT_EQ(asSrec.status, 0);
-    const hexedit::LoadResult srecBack = hexedit::parseSRecord(asSrec.out, kChip, 0xFF);
+    const image::LoadResult srecBack = image::parseSRecord(asSrec.out, kChip, 0xFF);
     ASSERT_TRUE(srecBack.ok) << srecBack.error;
     EXPECT_EQ(text(srecBack.bytes), text(image));
 
@@ -227,7 +227,7 @@ TEST(CliSizes, NoMemoryLimitMakesConvertAbort) {
 #else
     CliFolder cli("27C256");
     ASSERT_EQ(cli.init().status, 0);
-    ASSERT_TRUE(hexedit::saveImage(cli.path("in.hex"), patternImage(64, 1), hexedit::ImageFormat::IntelHex).ok);
+    ASSERT_TRUE(image::saveImage(cli.path("in.hex"), patternImage(64, 1), image::ImageFormat::IntelHex).ok);
     // From little memory up to enough for the 16 MB image
     // and its text: every run ends in one line and exit 2, or succeeds.
     for (int kilobytes = 40000; kilobytes <= 140000; kilobytes += 20000) {

@@ -170,11 +170,11 @@ void exampleFolder(const TempFolder& folder, bool withIni) {
     }
     std::vector<std::uint8_t> image(32768);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 7 + 3);
-    ASSERT_TRUE(hexedit::saveImage(folder.file("firmware.hex"), image, hexedit::ImageFormat::IntelHex).ok);
+    ASSERT_TRUE(image::saveImage(folder.file("firmware.hex"), image, image::ImageFormat::IntelHex).ok);
     // The ROM set examples: two 27C256 images, byte by byte in turn.
     std::vector<std::uint8_t> set(2 * image.size());
     for (std::size_t i = 0; i < set.size(); ++i) set[i] = std::uint8_t(i * 5 + 1);
-    ASSERT_TRUE(hexedit::saveImage(folder.file("game.bin"), set, hexedit::ImageFormat::Raw).ok);
+    ASSERT_TRUE(image::saveImage(folder.file("game.bin"), set, image::ImageFormat::Raw).ok);
 }
 
 CliResult runShell(const std::string& folder, const std::string& command) {

@@ -50,8 +50,8 @@ TEST(CliRomSet, ASetWrittenChipByChipReadsBackMergedAsTheFile) {
             const CliResult read = cli.run({"-q", "read", c.output, "--merge", n, "--part", k, "--width", w});
             ASSERT_EQ(read.status, 0) << read.err;
         }
-        const quorvel::hexedit::LoadResult back =
-            quorvel::hexedit::loadImage(cli.path(c.output), 32768u * c.chips, 0xFF);
+        const quorvel::image::LoadResult back =
+            quorvel::image::loadImage(cli.path(c.output), 32768u * c.chips, 0xFF);
         ASSERT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.bytes, whole);
         // The last chip holds lane N-1 of the set and not lane 0.
@@ -83,7 +83,7 @@ TEST(CliRomSet, WhatDoesNotFitIsRefused) {
         {{"write", "half.bin", "--split", "2"}, 2, "--split 2 needs --part K (0 to 1)"},
         {{"write", "half.bin", "--split", "4", "--part", "4"}, 2, "--split: part 4 of 4: parts count from 0 to 3"},
         {{"write", "half.bin", "--split", "2", "--part", "0", "--width", "3"}, 2, "a lane is 1 or 2 bytes wide, not 3"},
-        {{"read", "x.bin", "--split", "2", "--part", "0"}, 2, "--split goes with write, verify and convert"},
+        {{"read", "x.bin", "--split", "2", "--part", "0"}, 2, "--split goes with write, verify, convert and hash"},
         {{"write", "half.bin", "--merge", "2", "--part", "0"}, 2, "--merge goes with read and convert"},
         {{"write", "half.bin", "--part", "0"}, 2, "--part and --width go with --split N or --merge N"},
         {{"convert", "chip.bin", "set.hex", "--split", "2", "--part", "0", "--merge", "2"}, 2,

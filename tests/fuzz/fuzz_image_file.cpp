@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 
     g_boxes.shown = 0;
-    const auto image = hexedit::readImageFile(QString::fromStdString(path), chipSize);
+    const auto image = image::readImageFile(QString::fromStdString(path), chipSize);
     if (contents.size() < chipSize) {
         if (image || g_boxes.shown != 1) fuzz::fail("a short file is not refused with one message");
     } else {
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::fail("a long file is loaded without its one message, or a fitting one with a message");
         g_boxes.shown = 0;
         const std::string out = tempPath("out");
-        if (!hexedit::writeImageFile(QString::fromStdString(out), image->data(), chipSize))
+        if (!image::writeImageFile(QString::fromStdString(out), image->data(), chipSize))
             fuzz::fail("writing the image failed");
-        const auto back = hexedit::readImageFile(QString::fromStdString(out), chipSize);
+        const auto back = image::readImageFile(QString::fromStdString(out), chipSize);
         if (!back || *back != *image) fuzz::fail("a written image does not read back");
         std::filesystem::remove(out);
     }

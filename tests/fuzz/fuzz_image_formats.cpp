@@ -64,26 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t empty = std::uint8_t(in.number(1));
     const std::string_view text = in.rest();
     const std::uint32_t choice = (sizeAndOffset >> 18) & 0x3F;
-    hexedit::ReadOptions read;
+    image::ReadOptions read;
     read.offset = choice >= 48 ? (choice - 48) * 0x1000u : choice >= 32 ? (choice - 32) * 0x10u : 0;
-    read.overlap = (kind & 2) != 0 ? hexedit::Overlap::LastWins : hexedit::Overlap::Refuse;
-    auto parse = [&](std::string_view body, const hexedit::ReadOptions& how, std::uint8_t fill) {
-        return srecord ? hexedit::parseSRecord(body, chipSize, fill, how) : hexedit::parseIntelHex(body, chipSize, fill, how);
+    read.overlap = (kind & 2) != 0 ? image::Overlap::LastWins : image::Overlap::Refuse;
+    auto parse = [&](std::string_view body, const image::ReadOptions& how, std::uint8_t fill) {
+        return srecord ? image::parseSRecord(body, chipSize, fill, how) : image::parseIntelHex(body, chipSize, fill, how);
     };
 
-    const hexedit::LoadResult result = parse(text, read, empty);
+    const image::LoadResult result = parse(text, read, empty);
     if (!result.ok) {
         if (result.error.empty() || result.error.find('\n') != std::string::npos)
             fuzz::fail("a refusal without a one-line message");
         if (result.suggestedOffset) {
-            hexedit::ReadOptions moved = read;
+            image::ReadOptions moved = read;
             moved.offset = *result.suggestedOffset;
-            const hexedit::LoadResult again = parse(text, moved, empty);
+            const image::LoadResult again = parse(text, moved, empty);
             if (!again.ok && outsideTheChip(again.error)) fuzz::fail("the offered offset leaves data outside the chip");
         }
         return 0;
     }
-    if (!result.warnings.empty() && read.overlap == hexedit::Overlap::Refuse) fuzz::fail("a warning without --overlap last");
+    if (!result.warnings.empty() && read.overlap == image::Overlap::Refuse) fuzz::fail("a warning without --overlap last");
     for (const std::string& warning : result.warnings)
         if (warning.empty() || warning.find('\n') != std::string::npos) fuzz::fail("a warning that is not one line");
     if (result.bytes.size() != chipSize) fuzz::fail("an accepted file is not the chip's size");
@@ -92,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!srecord && !isEndOfFileRecord(lastRecordLine(text))) fuzz::fail("an Intel HEX file without its end is accepted");
     if (srecord && !endsAnSRecordFile(lastRecordLine(text))) fuzz::fail("an S-record file that may be cut short is accepted");
 
-    const std::string again = srecord ? hexedit::writeSRecord(result.bytes, read.offset)
-                                      : hexedit::writeIntelHex(result.bytes, read.offset);
-    const hexedit::LoadResult back = parse(again, read, std::uint8_t(~empty));
+    const std::string again = srecord ? image::writeSRecord(result.bytes, read.offset)
+                                      : image::writeIntelHex(result.bytes, read.offset);
+    const image::LoadResult back = parse(again, read, std::uint8_t(~empty));
     if (!back.ok || back.bytes != result.bytes) fuzz::fail("our writer's output does not read back the same");
     return 0;
 }

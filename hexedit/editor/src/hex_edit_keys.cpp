@@ -90,9 +90,9 @@ void CHexEditBase::keyPressEvent(QKeyEvent* e)
             handled = false;
             break;
         }
-        m_image.changeAllMarks(e->key() == Qt::Key_Asterisk ? ImageModel::MarkChange::Invert
-                               : e->key() == Qt::Key_Plus   ? ImageModel::MarkChange::Set
-                                                            : ImageModel::MarkChange::Clear);
+        m_image.changeAllMarks(e->key() == Qt::Key_Asterisk ? image::ImageModel::MarkChange::Invert
+                               : e->key() == Qt::Key_Plus   ? image::ImageModel::MarkChange::Set
+                                                            : image::ImageModel::MarkChange::Clear);
         invalidate();
         break;
     default: handled = false; break;

@@ -38,8 +38,8 @@ struct FileOptions {
 
     static std::string apply(Options& o, std::string_view name, const std::string& value) {
         if (name == "--overlap") {
-            if (value == "last") o.overlap = hexedit::Overlap::LastWins;
-            else if (value == "refuse") o.overlap = hexedit::Overlap::Refuse;
+            if (value == "last") o.overlap = image::Overlap::LastWins;
+            else if (value == "refuse") o.overlap = image::Overlap::Refuse;
             else return "--overlap " + value + ": use last (a later record wins) or refuse";
             return {};
         }
@@ -58,8 +58,8 @@ struct FileOptions {
 
     static std::string usageError(const Options& o) {
         const bool reads = o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash";
-        if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify and convert";
-        if (o.overlap != hexedit::Overlap::Refuse && !reads) return "--overlap goes with write, verify and convert";
+        if (o.offset && !reads && o.command != "read") return "--offset goes with read, write, verify, convert and hash";
+        if (o.overlap != image::Overlap::Refuse && !reads) return "--overlap goes with write, verify, convert and hash";
         return {};
     }
 };
@@ -133,7 +133,7 @@ std::string applyValue(Options& o, std::string_view name, const std::string& val
     else if (name == "--virtual") o.virtualChip = value;
     else if (name == "--find") o.find = value;
     else if (name == "--format") {
-        o.format = hexedit::parseFormatName(value);
+        o.format = image::parseFormatName(value);
         if (!o.format) return "--format " + value + ": use raw, ihex or srec";
     } else if (name == "--force-write" || name == "--write-check" || name == "--test-insertion") {
         const std::optional<bool> flag = parseSwitch(value);
@@ -151,7 +151,7 @@ std::string applyValue(Options& o, std::string_view name, const std::string& val
         char* end = nullptr;
         const unsigned long number = std::strtoul(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0' || number > 16) return std::string(name) + " " + value + ": not a small number";
-        if (!o.lane) o.lane = hexedit::RomLane{0, 0, 1};
+        if (!o.lane) o.lane = image::RomLane{0, 0, 1};
         if (name == "--part") {
             o.lane->part = unsigned(number);
             partGiven = true;
@@ -167,8 +167,8 @@ std::string applyValue(Options& o, std::string_view name, const std::string& val
         const unsigned long size = std::strtoul(value.c_str(), &end, 0);
         if (value.empty() || *end != '\0' || size == 0 || size > 0xFFFFFFFFul)
             return "--size " + value + ": not a size in bytes";
-        if (size > hexedit::kMaxConvertImage)
-            return "--size " + value + ": at most " + std::to_string(hexedit::kMaxConvertImage) + " bytes (16 MB)";
+        if (size > image::kMaxConvertImage)
+            return "--size " + value + ": at most " + std::to_string(image::kMaxConvertImage) + " bytes (16 MB)";
         o.size = unsigned(size);
     }
     return {};
@@ -181,10 +181,10 @@ std::string laneUsageError(const Options& o, bool partGiven) {
     const bool fits = o.mergeLane ? (o.command == "read" || o.command == "convert")
                                   : (o.command == "write" || o.command == "verify" || o.command == "convert" || o.command == "hash");
     if (!fits)
-        return std::string(option) + " goes with " + (o.mergeLane ? "read and convert" : "write, verify and convert");
+        return std::string(option) + " goes with " + (o.mergeLane ? "read and convert" : "write, verify, convert and hash");
     if (!partGiven) return std::string(option) + " " + std::to_string(o.lane->chips) + " needs --part K (0 to " +
                            std::to_string(o.lane->chips - 1) + ")";
-    if (std::string error = hexedit::laneError(*o.lane); !error.empty()) return std::string(option) + ": " + error;
+    if (std::string error = image::laneError(*o.lane); !error.empty()) return std::string(option) + ": " + error;
     return {};
 }
 

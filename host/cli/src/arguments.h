@@ -23,7 +23,7 @@ struct Options {
     std::string module;              // -m; empty: the ini's lastmodule
     std::string chip;                // -c; empty: the ini's lastchip
     std::string ini;                 // --ini; empty: ./quorvel.ini
-    std::optional<hexedit::ImageFormat> format;
+    std::optional<image::ImageFormat> format;
     std::optional<bool> forceWrite, writeCheck, testInsertion;
     std::optional<unsigned> vcc, vpp, vid;  // tenths of a volt
     std::string algorithm;                  // --alg
@@ -33,7 +33,7 @@ struct Options {
     // --split N / --merge N with --part K and --width W: the chip is lane K of
     // the file (write, verify, convert IN) or goes into lane K of it (read,
     // convert OUT).
-    std::optional<hexedit::RomLane> lane;
+    std::optional<image::RomLane> lane;
     bool mergeLane = false;
     std::optional<std::string> find;        // chips --find TEXT
     bool verifyAfterWrite = true;
@@ -42,7 +42,7 @@ struct Options {
     // --offset ADDR: the file address of chip address 0 (read, write, verify,
     // convert); --overlap last: a later record may give bytes other values.
     std::optional<std::uint32_t> offset;
-    hexedit::Overlap overlap = hexedit::Overlap::Refuse;
+    image::Overlap overlap = image::Overlap::Refuse;
     std::vector<std::string> typed;  // the arguments as typed but --offset, for suggestions
     bool eraseFirst = false;                // write --erase: erase an electrically erasable chip first when needed
     // --- Production runs, read passes and hashes.

@@ -95,9 +95,9 @@ public:
     }
 
     int read(const std::string& file) {
-        const hexedit::ImageFormat format = m_options.format.value_or(hexedit::formatForSave(file));
+        const image::ImageFormat format = m_options.format.value_or(image::formatForSave(file));
         // Before the chip is read: a read that cannot be saved is wasted.
-        if (const hexedit::SaveResult check = hexedit::checkSavable(file); !check.ok) {
+        if (const image::SaveResult check = image::checkSavable(file); !check.ok) {
             reportError(check.error);
             return kExitUsage;
         }
@@ -108,16 +108,16 @@ public:
                 return kExitUsage;
             }
         if (int status = readPasses(); status != kExitOk) return status;
-        const std::optional<hexedit::RomLane> merge = m_options.mergeLane ? m_options.lane : std::nullopt;
-        const hexedit::SaveResult saved = hexedit::saveChipImage(file, m_session.image().bytes(), format,
+        const std::optional<image::RomLane> merge = m_options.mergeLane ? m_options.lane : std::nullopt;
+        const image::SaveResult saved = image::saveChipImage(file, m_session.image().bytes(), format,
                                                         static_cast<std::uint8_t>(m_host.cb().emptyval), merge,
                                                         m_options.offset.value_or(0));
         if (!saved.ok) {
             reportError(saved.error);
             return kExitUsage;
         }
-        reportInfo(m_options, "read " + std::to_string(m_session.image().bytes().size()) + " bytes into " + hexedit::streamName(file, true) +
-                                  hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) + ")");
+        reportInfo(m_options, "read " + std::to_string(m_session.image().bytes().size()) + " bytes into " + image::streamName(file, true) +
+                                  image::laneSuffix(merge) + " (" + std::string(image::formatName(format)) + ")");
         reportHashes(m_session.image().bytes());
         return kExitOk;
     }
@@ -149,11 +149,11 @@ public:
 
     // The hashes ROM lists use, of what the chip holds.
     void reportHashes(const std::vector<std::uint8_t>& bytes) {
-        reportInfo(m_options, hexedit::hashesLine(hexedit::romHashes(bytes, m_options.allHashes)));
+        reportInfo(m_options, image::hashesLine(image::romHashes(bytes, m_options.allHashes)));
     }
 
     int loadFile(const std::string& file) {
-        const hexedit::LoadResult loaded = loadImageFile(
+        const image::LoadResult loaded = loadImageFile(
             m_options, file, m_host.cb().size, static_cast<std::uint8_t>(m_host.cb().emptyval), m_options.format);
         if (!loaded.ok) return kExitUsage;
         m_session.image().setData(loaded.bytes);
@@ -168,7 +168,7 @@ public:
             return kExitUsage;
         }
         int status = kExitOk;
-        const std::string shown = hexedit::streamName(file, false) + hexedit::laneSuffix(split());
+        const std::string shown = image::streamName(file, false) + image::laneSuffix(split());
         const std::optional<int> result = device(QV_CMD_WRITE, "write", status, shown);
         if (!result) return status;
         if (*result != 0) return kExitChipFailed;  // the host has said what it means
@@ -193,7 +193,7 @@ public:
         if (*result != 0) return kExitChipFailed;  // the host has shown "Compare error: %X"
         const std::uint32_t count = m_host.cb().value;
         if (count == 0) {
-            reportInfo(m_options, "verified: the chip holds " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()));
+            reportInfo(m_options, "verified: the chip holds " + image::streamName(file, false) + image::laneSuffix(split()));
             reportHashes(fileBytes);
             return kExitOk;
         }
@@ -219,7 +219,7 @@ public:
         }
         std::fputs(mismatchReport(count, shown).c_str(), stdout);
         std::fflush(stdout);
-        reportError("verify: the chip differs from " + hexedit::streamName(file, false) + hexedit::laneSuffix(split()) + " (" + std::to_string(count) +
+        reportError("verify: the chip differs from " + image::streamName(file, false) + image::laneSuffix(split()) + " (" + std::to_string(count) +
                     " bytes)");
         return kExitChipFailed;
     }
@@ -291,7 +291,7 @@ public:
     }
 
 private:
-    std::optional<hexedit::RomLane> split() const { return m_options.mergeLane ? std::nullopt : m_options.lane; }
+    std::optional<image::RomLane> split() const { return m_options.mergeLane ? std::nullopt : m_options.lane; }
 
     // How a UV-EPROM comes out blank.
     std::string uvAdvice() const {

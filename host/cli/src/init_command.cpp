@@ -186,8 +186,8 @@ int initSettings(const Options& options, const std::string& iniPath) {
         ini += "; ppdev reaches the /dev/parportN whose base is port (888 0x378, 632 0x278, 956 0x3BC)\n";
         ini += "access=ppdev\n";
     }
-    const hexedit::SaveResult saved = hexedit::saveImage(
-        iniPath, std::span(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size()), hexedit::ImageFormat::Raw);
+    const image::SaveResult saved = image::saveImage(
+        iniPath, std::span(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size()), image::ImageFormat::Raw);
     if (!saved.ok) {
         reportError("init: " + saved.error);
         return kExitUsage;

@@ -181,15 +181,15 @@ int inputImageSize(Session& session, bool haveIni, const std::string& in, std::u
     } else {
         struct stat info {};
         const long long skipped = options.offset.value_or(0);
-        if (in == hexedit::kStandardStream ||
-            hexedit::formatFromName(in).value_or(hexedit::ImageFormat::Raw) != hexedit::ImageFormat::Raw ||
+        if (in == image::kStandardStream ||
+            image::formatFromName(in).value_or(image::ImageFormat::Raw) != image::ImageFormat::Raw ||
             ::stat(in.c_str(), &info) != 0 || info.st_size <= skipped) {
             reportError(command + ": give -c CHIP or --size N for the image size");
             return kExitUsage;
         }
-        if (info.st_size - skipped > hexedit::kMaxConvertImage) {
+        if (info.st_size - skipped > image::kMaxConvertImage) {
             reportError(command + ": " + in + " has " + std::to_string(info.st_size - skipped) + " bytes, more than " +
-                        command + "'s limit of " + std::to_string(hexedit::kMaxConvertImage) + " bytes (16 MB)");
+                        command + "'s limit of " + std::to_string(image::kMaxConvertImage) + " bytes (16 MB)");
             return kExitUsage;
         }
         size = std::uint32_t(info.st_size - skipped);
@@ -205,8 +205,8 @@ int convertImage(Session& session, bool haveIni) {
     const std::string& out = options.files[1];
     std::uint32_t size = 0;
     if (int status = inputImageSize(session, haveIni, in, size); status != kExitOk) return status;
-    const hexedit::ImageFormat format = options.format.value_or(hexedit::formatForSave(out));
-    if (const hexedit::SaveResult check = hexedit::checkSavable(out); !check.ok) {
+    const image::ImageFormat format = options.format.value_or(image::formatForSave(out));
+    if (const image::SaveResult check = image::checkSavable(out); !check.ok) {
         reportError(check.error);
         return kExitUsage;
     }
@@ -217,19 +217,19 @@ int convertImage(Session& session, bool haveIni) {
     // The size is the chip's: --split takes lane K of a set file IN, --merge
     // puts IN into lane K of the set file OUT. 0xFF: every module's empty
     // value. The format of IN from its name or contents.
-    const std::optional<hexedit::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
-    const std::optional<hexedit::RomLane> merge = options.mergeLane ? options.lane : std::nullopt;
-    const hexedit::LoadResult loaded = loadImageFile(options, in, size, 0xFF, std::nullopt);
+    const std::optional<image::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
+    const std::optional<image::RomLane> merge = options.mergeLane ? options.lane : std::nullopt;
+    const image::LoadResult loaded = loadImageFile(options, in, size, 0xFF, std::nullopt);
     if (!loaded.ok) return kExitUsage;
     // OUT keeps IN's addresses when it has addresses; a raw OUT starts at chip address 0.
-    const std::uint32_t base = format == hexedit::ImageFormat::Raw ? 0 : options.offset.value_or(0);
-    if (const hexedit::SaveResult saved = hexedit::saveChipImage(out, loaded.bytes, format, 0xFF, merge, base);
+    const std::uint32_t base = format == image::ImageFormat::Raw ? 0 : options.offset.value_or(0);
+    if (const image::SaveResult saved = image::saveChipImage(out, loaded.bytes, format, 0xFF, merge, base);
         !saved.ok) {
         reportError(saved.error);
         return kExitUsage;
     }
-    reportInfo(options, "converted " + hexedit::streamName(in, false) + hexedit::laneSuffix(split) + " (" + std::string(hexedit::formatName(loaded.format)) +
-                            ") to " + hexedit::streamName(out, true) + hexedit::laneSuffix(merge) + " (" + std::string(hexedit::formatName(format)) +
+    reportInfo(options, "converted " + image::streamName(in, false) + image::laneSuffix(split) + " (" + std::string(image::formatName(loaded.format)) +
+                            ") to " + image::streamName(out, true) + image::laneSuffix(merge) + " (" + std::string(image::formatName(format)) +
                             "), " + std::to_string(size) + " bytes");
     return kExitOk;
 }
@@ -241,11 +241,11 @@ int hashImage(Session& session, bool /*haveIni*/) {
     std::uint32_t size = 0;
     // A file's own size unless -c or --size says otherwise: the ini's last chip is no guide here.
     if (int status = inputImageSize(session, false, in, size); status != kExitOk) return status;
-    const hexedit::LoadResult loaded = loadImageFile(options, in, size, 0xFF, options.format);
+    const image::LoadResult loaded = loadImageFile(options, in, size, 0xFF, options.format);
     if (!loaded.ok) return kExitUsage;
-    std::printf("%s\n", hexedit::hashesLine(hexedit::romHashes(loaded.bytes, options.allHashes)).c_str());
-    const std::optional<hexedit::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
-    reportInfo(options, hexedit::streamName(in, false) + hexedit::laneSuffix(split) + ": " + std::to_string(size) + " bytes");
+    std::printf("%s\n", image::hashesLine(image::romHashes(loaded.bytes, options.allHashes)).c_str());
+    const std::optional<image::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
+    reportInfo(options, image::streamName(in, false) + image::laneSuffix(split) + ": " + std::to_string(size) + " bytes");
     return kExitOk;
 }
 

@@ -80,7 +80,7 @@ int runProductionCommand(Session& session, TerminalProgress& progress) {
         return kExitUsage;
     }
     host::Host& host = session.host();
-    const hexedit::LoadResult loaded = loadImageFile(options, run.image, host.cb().size,
+    const image::LoadResult loaded = loadImageFile(options, run.image, host.cb().size,
                                                      static_cast<std::uint8_t>(host.cb().emptyval), options.format);
     if (!loaded.ok) return kExitUsage;
     if (run.eraseFirst && !host::commandEnabled(host, QV_CMD_ERASE)) {
@@ -89,7 +89,7 @@ int runProductionCommand(Session& session, TerminalProgress& progress) {
     }
     // One question for the whole run, not one per chip.
     host::ChangeRequest request;
-    request.source = hexedit::streamName(run.image, false);
+    request.source = image::streamName(run.image, false);
     request.eraseFirst = run.eraseFirst ? host::EraseFirst::Yes : host::EraseFirst::No;
     const unsigned asked = host.settings().conformation;
     if (asked != 0 &&
@@ -111,7 +111,7 @@ int runProductionCommand(Session& session, TerminalProgress& progress) {
     plan.serialFormat = run.serialFormat;
     plan.logFile = run.log;
     plan.stateFile = run.log + ".serial";
-    plan.crc32 = [](const std::vector<std::uint8_t>& bytes) { return hexedit::crc32Common(bytes.data(), bytes.size()); };
+    plan.crc32 = [](const std::vector<std::uint8_t>& bytes) { return image::crc32Common(bytes.data(), bytes.size()); };
     plan.seconds = [] {
         platform::Clock& clock = platform::clock();
         return clock.frequency() ? double(clock.now()) / double(clock.frequency()) : 0.0;

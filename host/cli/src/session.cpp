@@ -23,31 +23,31 @@
 
 namespace quorvel::cli {
 
-hexedit::LoadResult loadImageFile(const Options& options, const std::string& file, std::uint32_t size,
-                                  std::uint8_t emptyByte, std::optional<hexedit::ImageFormat> format) {
-    const hexedit::LongRawFile longRaw =
-        options.truncate ? hexedit::LongRawFile::TakeFirstBytes : hexedit::LongRawFile::Refuse;
+image::LoadResult loadImageFile(const Options& options, const std::string& file, std::uint32_t size,
+                                  std::uint8_t emptyByte, std::optional<image::ImageFormat> format) {
+    const image::LongRawFile longRaw =
+        options.truncate ? image::LongRawFile::TakeFirstBytes : image::LongRawFile::Refuse;
     // --split: the file is a ROM set and the chip takes its lane.
-    const std::optional<hexedit::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
-    hexedit::LoadResult loaded;
+    const std::optional<image::RomLane> split = options.mergeLane ? std::nullopt : options.lane;
+    image::LoadResult loaded;
     if (std::string error = imageSizeError(options, size); !error.empty()) {
         loaded.error = error;
         reportError(loaded.error);
         return loaded;
     }
-    hexedit::ReadOptions read;
+    image::ReadOptions read;
     read.offset = options.offset.value_or(0);
     read.overlap = options.overlap;
-    loaded = hexedit::loadChipImage(file, size, emptyByte, format, split, longRaw, read);
+    loaded = image::loadChipImage(file, size, emptyByte, format, split, longRaw, read);
     if (!loaded.ok) {
         if (loaded.longerThanChip) loaded.error += " (--truncate takes the first " + std::to_string(size) + " bytes)";
-        if (options.overlap == hexedit::Overlap::Refuse && loaded.error.find(" already holds ") != std::string::npos)
+        if (options.overlap == image::Overlap::Refuse && loaded.error.find(" already holds ") != std::string::npos)
             loaded.error += " (--overlap last keeps the later record's bytes)";
         if (loaded.suggestedOffset) {
             // The same command line with the offset that fits.
             std::string command = "`quorvel-cli";
             for (const std::string& word : options.typed) command += " " + shellWord(word);
-            command += " --offset " + hexedit::addressText(*loaded.suggestedOffset) + "`";
+            command += " --offset " + image::addressText(*loaded.suggestedOffset) + "`";
             loaded.error += ": " + command + " loads it at chip address 0";
         }
         reportError(loaded.error);
@@ -60,7 +60,7 @@ hexedit::LoadResult loadImageFile(const Options& options, const std::string& fil
 
 std::string imageSizeError(const Options& options, std::uint32_t chipSize) {
     const bool convert = options.command == "convert" || options.command == "hash";
-    const std::uint32_t limit = convert ? hexedit::kMaxConvertImage : hexedit::kMaxChipImage;
+    const std::uint32_t limit = convert ? image::kMaxConvertImage : image::kMaxChipImage;
     if (chipSize > limit)
         return convert ? options.command + ": an image of " + std::to_string(chipSize) + " bytes is more than its limit of " +
                              std::to_string(limit) + " bytes (16 MB)"
@@ -68,20 +68,20 @@ std::string imageSizeError(const Options& options, std::uint32_t chipSize) {
                              std::to_string(limit) + " bytes)";
     const std::uint64_t whole = std::uint64_t(chipSize) * (options.lane ? options.lane->chips : 1);
     if (options.offset && *options.offset + whole > (std::uint64_t(1) << 32))
-        return "--offset " + hexedit::addressText(*options.offset) + ": " + std::to_string(whole) +
+        return "--offset " + image::addressText(*options.offset) + ": " + std::to_string(whole) +
                " bytes from there go past 4 GiB";
     return {};
 }
 
-std::string terminalSaveError(const std::string& file, hexedit::ImageFormat format) {
-    if (file != hexedit::kStandardStream || format != hexedit::ImageFormat::Raw || !::isatty(STDOUT_FILENO)) return {};
+std::string terminalSaveError(const std::string& file, image::ImageFormat format) {
+    if (file != image::kStandardStream || format != image::ImageFormat::Raw || !::isatty(STDOUT_FILENO)) return {};
     return "standard output is a terminal: a raw image goes to a file or a pipe (`> FILE`, `| ...`), or give "
            "--format ihex or srec";
 }
 
-std::string offsetSaveError(const Options& options, hexedit::ImageFormat format) {
-    if (options.offset.value_or(0) == 0 || format != hexedit::ImageFormat::Raw) return {};
-    return "--offset " + hexedit::addressText(*options.offset) +
+std::string offsetSaveError(const Options& options, image::ImageFormat format) {
+    if (options.offset.value_or(0) == 0 || format != image::ImageFormat::Raw) return {};
+    return "--offset " + image::addressText(*options.offset) +
            ": a raw file has no addresses; write ihex or srec (--format) to place the image there";
 }
 

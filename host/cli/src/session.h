@@ -76,17 +76,17 @@ private:
 // The image a command works on, from file; when !ok its one error line has
 // been reported (a raw file longer than the chip is refused unless
 // --truncate). format: nullopt = from the name, else the contents.
-hexedit::LoadResult loadImageFile(const Options& options, const std::string& file, std::uint32_t size,
-                                  std::uint8_t emptyByte, std::optional<hexedit::ImageFormat> format);
+image::LoadResult loadImageFile(const Options& options, const std::string& file, std::uint32_t size,
+                                  std::uint8_t emptyByte, std::optional<image::ImageFormat> format);
 
 // "" when an image of chipSize bytes (a set of them with --split or --merge)
 // is one this command handles: at most the board's largest chip, or convert's
 // limit, and within 4 GiB from --offset. Else the one-line error.
 std::string imageSizeError(const Options& options, std::uint32_t chipSize);
 // "" unless file is "-" for a raw image and standard output is a terminal.
-std::string terminalSaveError(const std::string& file, hexedit::ImageFormat format);
+std::string terminalSaveError(const std::string& file, image::ImageFormat format);
 // "" unless --offset asks for addresses in a raw file, which has none.
-std::string offsetSaveError(const Options& options, hexedit::ImageFormat format);
+std::string offsetSaveError(const Options& options, image::ImageFormat format);
 
 // A line on stderr unless quiet (errors: reportError()).
 void reportInfo(const Options& options, const std::string& text);

@@ -24,6 +24,6 @@ bool ImageBuffer::marked(std::uint32_t address) const { return m_image.marked(ad
 
 std::uint32_t ImageBuffer::markCount() const { return m_image.markCount(); }
 
-void ImageBuffer::clearMarks() { m_image.changeAllMarks(hexedit::ImageModel::MarkChange::Clear); }
+void ImageBuffer::clearMarks() { m_image.changeAllMarks(image::ImageModel::MarkChange::Clear); }
 
 } // namespace quorvel::host

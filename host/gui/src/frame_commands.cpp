@@ -171,7 +171,7 @@ void CMainFrame::OnFileOpen()
     if (file.addressing) m_addressing = *file.addressing;
     const std::uint32_t size = m_host.cb().size;
     // An offset the user takes for this file stays, so that Save as writes the same addresses.
-    const auto bytes = hexedit::readImageFile(file.path, size, std::uint8_t(m_host.cb().emptyval), file.format,
+    const auto bytes = image::readImageFile(file.path, size, std::uint8_t(m_host.cb().emptyval), file.format,
                                               m_romLane, &m_addressing);
     if (!bytes) return;
     m_editor->SetData(bytes->data(), size, true);
@@ -209,8 +209,8 @@ void CMainFrame::showHashes()
     const std::uint32_t size = m_host.cb().size;
     std::vector<std::uint8_t> bytes(size);
     m_editor->GetData(bytes.data(), size);
-    const hexedit::RomHashes hashes = hexedit::romHashes(bytes);
-    m_hashPane->setText(QString::fromStdString("CRC-32 " + hexedit::crc32Text(hashes.crc32) + "  SHA-1 " + hashes.sha1));
+    const image::RomHashes hashes = image::romHashes(bytes);
+    m_hashPane->setText(QString::fromStdString("CRC-32 " + image::crc32Text(hashes.crc32) + "  SHA-1 " + hashes.sha1));
 }
 
 void CMainFrame::OnProductionRun()
@@ -229,7 +229,7 @@ void CMainFrame::OnFileSaveAs()
     const std::uint32_t size = m_host.cb().size;
     std::vector<std::uint8_t> scratch(size);
     m_editor->GetData(scratch.data(), size);
-    if (!hexedit::writeImageFile(file.path, scratch.data(), size, file.format, m_romLane,
+    if (!image::writeImageFile(file.path, scratch.data(), size, file.format, m_romLane,
                                  std::uint8_t(m_host.cb().emptyval), m_addressing.offset))
         return;
     m_source = ImageSource::File;

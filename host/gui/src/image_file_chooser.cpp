@@ -14,7 +14,7 @@ namespace quorvel::gui {
 
 namespace {
 
-using hexedit::ImageFormat;
+using image::ImageFormat;
 
 // Any file can be a raw image, so raw lists every file.
 constexpr std::array<ImageFilter, 4> kImageFilters{{
@@ -45,14 +45,14 @@ struct OptionControls {
     QCheckBox* laterWins = nullptr;
 };
 
-OptionControls addImageOptions(QFileDialog& dialog, const hexedit::ReadOptions& current, bool open)
+OptionControls addImageOptions(QFileDialog& dialog, const image::ReadOptions& current, bool open)
 {
     OptionControls controls;
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid) return controls; // a dialog without Qt's own layout has no room for them
     const int row = grid->rowCount();
     auto* label = new QLabel(QStringLiteral("Address offset:"), &dialog);
-    controls.offset = new QLineEdit(QString::fromStdString(hexedit::addressText(current.offset)), &dialog);
+    controls.offset = new QLineEdit(QString::fromStdString(image::addressText(current.offset)), &dialog);
     controls.offset->setObjectName(QLatin1String(kOffsetFieldName));
     controls.offset->setToolTip(QStringLiteral("The Intel HEX or S-record address that is chip address 0 "
                                                "(hex with 0x, or decimal); a raw file skips this many bytes"));
@@ -64,26 +64,26 @@ OptionControls addImageOptions(QFileDialog& dialog, const hexedit::ReadOptions& 
     if (open) {
         controls.laterWins = new QCheckBox(QStringLiteral("Where records overlap, the later one wins"), &dialog);
         controls.laterWins->setObjectName(QLatin1String(kLaterRecordsWinName));
-        controls.laterWins->setChecked(current.overlap == hexedit::Overlap::LastWins);
+        controls.laterWins->setChecked(current.overlap == image::Overlap::LastWins);
         grid->addWidget(controls.laterWins, row + 1, 1);
     }
     return controls;
 }
 
-ChosenFile chosen(QFileDialog& dialog, const OptionControls& controls, hexedit::ReadOptions& addressing)
+ChosenFile chosen(QFileDialog& dialog, const OptionControls& controls, image::ReadOptions& addressing)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     // An offset that is not one keeps the last one.
     if (controls.offset)
         if (const auto offset = parseOffsetText(controls.offset->text())) addressing.offset = *offset;
     if (controls.laterWins)
-        addressing.overlap = controls.laterWins->isChecked() ? hexedit::Overlap::LastWins : hexedit::Overlap::Refuse;
+        addressing.overlap = controls.laterWins->isChecked() ? image::Overlap::LastWins : image::Overlap::Refuse;
     return {dialog.selectedFiles().first(), imageFilterNamed(dialog.selectedNameFilter()).format, addressing};
 }
 
 class DialogFileChooser final : public FileChooser {
 public:
-    void setAddressing(const hexedit::ReadOptions& addressing) override { m_addressing = addressing; }
+    void setAddressing(const image::ReadOptions& addressing) override { m_addressing = addressing; }
 
     ChosenFile openPath(QWidget* owner) override
     {
@@ -103,7 +103,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filterTexts());
         const ImageFilter& start =
-            filterOfFormat(hexedit::formatForSave(QFile::encodeName(initialName).toStdString()));
+            filterOfFormat(image::formatForSave(QFile::encodeName(initialName).toStdString()));
         dialog.selectNameFilter(QString::fromLatin1(start.text));
         dialog.setDefaultSuffix(QString::fromLatin1(start.suffix));
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& text) {
@@ -115,7 +115,7 @@ public:
     }
 
 private:
-    hexedit::ReadOptions m_addressing;
+    image::ReadOptions m_addressing;
 };
 
 } // namespace

@@ -125,7 +125,7 @@ void CMainFrame::createEditor()
     setCentralWidget(client);
     connect(m_editor, &hexedit::CHexEditBase::addressMessage, this, &CMainFrame::OnAddressMessage);
     connect(m_editor, &hexedit::CHexEditBase::editChanged, this, [this] { imageChanged(); });
-    m_undo = std::make_unique<hexedit::UndoHistory>(m_editor->image());
+    m_undo = std::make_unique<image::UndoHistory>(m_editor->image());
 }
 
 void CMainFrame::createMenu()
@@ -301,7 +301,7 @@ void CMainFrame::setFileName(const QString& name)
     m_fileName = name;
     m_title = QString::fromLatin1(kCaptionPrefix) + m_fileName;
     // The part of a ROM set that Open took and Save as writes.
-    if (m_romLane) m_title += QStringLiteral(" (") + QString::fromStdString(hexedit::laneName(*m_romLane)) + ')';
+    if (m_romLane) m_title += QStringLiteral(" (") + QString::fromStdString(image::laneName(*m_romLane)) + ')';
     setWindowTitle(m_title);
 }
 

@@ -125,7 +125,7 @@ void ProductionDialog::start()
             return;
         }
     }
-    const auto bytes = hexedit::readImageFile(m_image->text(), cb.size, std::uint8_t(cb.emptyval));
+    const auto bytes = image::readImageFile(m_image->text(), cb.size, std::uint8_t(cb.emptyval));
     if (!bytes) return;  // the reader has said why
 
     const host::ChipEntry* chip = m_host.currentChip();
@@ -149,7 +149,7 @@ void ProductionDialog::start()
     if (format) plan.serialFormat = *format;
     plan.logFile = m_log->text().trimmed().toStdString();
     plan.stateFile = plan.logFile + ".serial";
-    plan.crc32 = [](const std::vector<std::uint8_t>& b) { return hexedit::crc32Common(b.data(), b.size()); };
+    plan.crc32 = [](const std::vector<std::uint8_t>& b) { return image::crc32Common(b.data(), b.size()); };
     plan.seconds = [] {
         platform::Clock& clock = platform::clock();
         return clock.frequency() ? double(clock.now()) / double(clock.frequency()) : 0.0;

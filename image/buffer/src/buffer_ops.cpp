@@ -4,7 +4,7 @@
 
 #include "quorvel/image/crc32.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 // The image memory in one piece when the owner can give it; a digest over an
@@ -86,4 +86,4 @@ std::string crc32BoxText(std::uint32_t jamcrc) {
 
 std::string md5Text(const Md5::Digest& digest) { return digestHex(digest); }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

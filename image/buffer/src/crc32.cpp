@@ -1,6 +1,6 @@
 #include "quorvel/image/crc32.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 constexpr uint32_t kReflectedPolynomial = 0xEDB88320u;
@@ -48,4 +48,4 @@ uint32_t crc32Update(uint32_t crc, const uint8_t* data, size_t length) {
     return crc;
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 inline uint32_t rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
@@ -170,4 +170,4 @@ std::string digestHex(const Md5::Digest& digest) {
     return text;
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -7,7 +7,7 @@
 #include "quorvel/image/md5.h"
 #include "quorvel/image/sha.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 uint32_t crc32Common(const uint8_t* data, size_t length) { return ~crc32Jam(data, length); }
 
@@ -29,4 +29,4 @@ std::string hashesLine(const RomHashes& hashes) {
     return line;
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

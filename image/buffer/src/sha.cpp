@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 inline uint32_t rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
@@ -133,4 +133,4 @@ Sha256::Digest Sha256::of(const uint8_t* data, size_t length) {
     return sha.finish();
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

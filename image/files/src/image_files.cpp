@@ -11,7 +11,7 @@
 #include "quorvel/platform/message_box.h"
 #include "quorvel/module_abi.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t
     return true;
 }
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

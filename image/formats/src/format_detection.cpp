@@ -5,7 +5,7 @@
 #include "quorvel/image/image_formats.h"
 #include "quorvel/platform/text_case.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 namespace {
 
@@ -111,4 +111,4 @@ ImageFormat formatFromContents(std::string_view head) {
 
 ImageFormat formatForSave(std::string_view path) { return formatFromName(path).value_or(ImageFormat::Raw); }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -18,7 +18,7 @@
 #include "quorvel/platform/file_replace.h"
 #include "record_lines.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 namespace {
 
@@ -310,4 +310,4 @@ SaveResult saveImage(const std::string& requested, std::span<const std::uint8_t>
     }
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

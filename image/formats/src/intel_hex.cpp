@@ -7,7 +7,7 @@
 #include "quorvel/image/image_formats.h"
 #include "record_lines.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 using detail::hexText;
 using detail::lineError;
@@ -160,4 +160,4 @@ std::string writeIntelHex(std::span<const std::uint8_t> bytes, std::uint32_t bas
     return out;
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace quorvel::hexedit::detail {
+namespace quorvel::image::detail {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::string hexText(std::uint64_t value) {
     return text;
 }
 
-}  // namespace quorvel::hexedit::detail
+}  // namespace quorvel::image::detail

@@ -11,7 +11,7 @@
 
 #include "quorvel/image/image_formats.h"
 
-namespace quorvel::hexedit::detail {
+namespace quorvel::image::detail {
 
 // The text without what tools put around the records: a UTF-8 byte-order
 // mark at the start, and padding (NUL, 0xFF, Ctrl-Z, blanks) at the end.
@@ -100,4 +100,4 @@ LoadResult noImage(const std::string& what);
 LoadResult outOfMemory(std::uint64_t bytes);
 std::string hexText(std::uint64_t value);  // "0x1F"
 
-}  // namespace quorvel::hexedit::detail
+}  // namespace quorvel::image::detail

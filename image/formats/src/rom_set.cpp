@@ -1,6 +1,6 @@
 #include "quorvel/image/rom_set.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 std::string laneError(const RomLane& lane) {
     if (lane.chips != 2 && lane.chips != 4) return "a set has 2 or 4 chips, not " + std::to_string(lane.chips);
@@ -42,4 +42,4 @@ void mergeLane(std::span<std::uint8_t> whole, std::span<const std::uint8_t> chip
         for (unsigned b = 0; b < lane.width && from < chip.size(); ++b) whole[at + b] = chip[from++];
 }
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 // A raw set file is the set's size; a shorter one is the wrong file or a
@@ -105,4 +105,4 @@ SaveResult saveChipImage(const std::string& file, std::span<const std::uint8_t> 
     return saveImage(file, whole, format, base);
 }
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

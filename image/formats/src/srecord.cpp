@@ -7,7 +7,7 @@
 #include "quorvel/image/image_formats.h"
 #include "record_lines.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 using detail::lineError;
 
@@ -157,4 +157,4 @@ std::string writeSRecord(std::span<const std::uint8_t> bytes, std::uint32_t base
     return out;
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 void ImageModel::replace(const std::uint8_t* data, std::uint32_t length)
 {
@@ -91,4 +91,4 @@ void ImageModel::removeObserver(ImageObserver* observer)
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 UndoHistory::UndoHistory(ImageModel& image, std::size_t byteBudget, std::size_t maxSteps)
     : m_image(image), m_budget(byteBudget), m_maxSteps(std::max<std::size_t>(maxSteps, 1))
@@ -204,4 +204,4 @@ void UndoHistory::clear()
 
 std::size_t UndoHistory::memoryUsed() const { return m_held + m_shadow.capacity() + m_shadowMarks.capacity(); }
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

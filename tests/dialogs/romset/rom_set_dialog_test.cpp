@@ -65,7 +65,7 @@ TEST(RomSetDialog, OpensWithTheLaneInUseAndCancelKeepsIt) {
         pick(d, CRomSetDlg::kChips, 0);
         findControlAs<QPushButton>(&d, 2)->click();
     });
-    EXPECT_FALSE(dialogs::runRomSetDialog(nullptr, hexedit::RomLane{2, 1, 1}).has_value());
+    EXPECT_FALSE(dialogs::runRomSetDialog(nullptr, image::RomLane{2, 1, 1}).has_value());
     EXPECT_EQ(part, "odd chip, part 1 of 2");
 }
 

@@ -111,7 +111,7 @@ TEST(FrameFiles, AFailedSaveKeepsTheOldFileNameAndCaption)
 
 namespace {
 
-using hexedit::ImageFormat;
+using image::ImageFormat;
 
 std::vector<std::uint8_t> imageOf(const hexedit::CHexEditBase& e)
 {
@@ -134,8 +134,8 @@ TEST(FrameFiles, TheChosenFilterDecidesHowAFileIsRead)
     colon.resize(32768);
     std::string s1 = "S1130000" + bytes(32768, 5);
     s1.resize(32768);
-    const std::string hexText = hexedit::writeIntelHex(pattern);
-    const std::string srecText = hexedit::writeSRecord(pattern);
+    const std::string hexText = image::writeIntelHex(pattern);
+    const std::string srecText = image::writeSRecord(pattern);
     struct Case {
         const char* name;
         std::string content;
@@ -179,10 +179,10 @@ TEST(FrameFiles, SaveAsWritesTheFormatOfTheChosenFilter)
         std::optional<ImageFormat> filter;
         std::string expected;
     } cases[] = {
-        {"out.bin", ImageFormat::IntelHex, hexedit::writeIntelHex(pattern)},
+        {"out.bin", ImageFormat::IntelHex, image::writeIntelHex(pattern)},
         {"out.hex", ImageFormat::Raw, bytes(32768, 9)},
-        {"out.img", ImageFormat::SRecord, hexedit::writeSRecord(pattern)},
-        {"auto.s19", std::nullopt, hexedit::writeSRecord(pattern)}, // All images: by the name
+        {"out.img", ImageFormat::SRecord, image::writeSRecord(pattern)},
+        {"auto.s19", std::nullopt, image::writeSRecord(pattern)}, // All images: by the name
         {"auto.dat", std::nullopt, bytes(32768, 9)},
     };
     for (const Case& c : cases) {
@@ -203,7 +203,7 @@ TEST(FrameFiles, AnImageAboveTheChipLoadsAtChipAddressZeroWhenTheUserSaysSo)
     const std::string content = bytes(32768, 9);
     const std::vector<std::uint8_t> image(content.begin(), content.end());
     const std::string file = bed.folder.file("math16.hex");
-    ASSERT_TRUE(hexedit::saveImage(file, image, ImageFormat::IntelHex, 0x8000).ok);
+    ASSERT_TRUE(image::saveImage(file, image, ImageFormat::IntelHex, 0x8000).ok);
     e.SetByte(0, 0x42);
     const std::string question =
         "math16.hex: line 1: data at 0x8000 is beyond the chip's 32768 bytes; all of the file's data, 0x8000-0xFFFF, "
@@ -234,8 +234,8 @@ TEST(FrameFiles, AnImageAboveTheChipLoadsAtChipAddressZeroWhenTheUserSaysSo)
                          quorvel::testing::chosenFile(bed.folder.file("again.bin"))};
     f.OnFileSaveAs();
     f.OnFileSaveAs();
-    const hexedit::LoadResult again =
-        hexedit::loadImage(bed.folder.file("again.hex"), 32768, 0xFF, std::nullopt, hexedit::LongRawFile::Refuse, {0x8000});
+    const image::LoadResult again =
+        image::loadImage(bed.folder.file("again.hex"), 32768, 0xFF, std::nullopt, image::LongRawFile::Refuse, {0x8000});
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_EQ(again.bytes, image);
     EXPECT_TRUE(bed.folder.read("again.bin") == content);
@@ -248,7 +248,7 @@ TEST(FrameFiles, TheFileDialogsCarryTheOffsetFieldAndTheOverlapRule)
     quorvel::testing::TempFolder folder;
     const std::string file = folder.write("boot.hex", ":00000001FF\n");
     const auto chooser = gui::makeDialogFileChooser();
-    chooser->setAddressing({0x8000, hexedit::Overlap::Refuse});
+    chooser->setAddressing({0x8000, image::Overlap::Refuse});
     QString shown;
     bool laterWinsShown = false;
     quorvel::test::whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
@@ -270,7 +270,7 @@ TEST(FrameFiles, TheFileDialogsCarryTheOffsetFieldAndTheOverlapRule)
     EXPECT_TRUE(laterWinsShown);
     ASSERT_TRUE(opened.addressing.has_value());
     EXPECT_EQ(opened.addressing->offset, 0xF0000u);
-    EXPECT_EQ(opened.addressing->overlap, hexedit::Overlap::LastWins);
+    EXPECT_EQ(opened.addressing->overlap, image::Overlap::LastWins);
 
     // Save as: the offset field without the overlap rule; a decimal offset.
     bool saveHasOverlap = true;
@@ -308,14 +308,14 @@ TEST(FrameFiles, OverlapsTheLaterRecordWinsAreToldInOneMessage)
                                                        "later one wins\" keeps the later record's bytes)"});
     bed.boxes.clear();
     gui::ChosenFile laterWins = refused;
-    laterWins.addressing = hexedit::ReadOptions{0, hexedit::Overlap::LastWins};
+    laterWins.addressing = image::ReadOptions{0, image::Overlap::LastWins};
     bed.files.answers = {laterWins};
     f.OnFileOpen();
     EXPECT_EQ(bed.messages(), std::vector<std::string>{"line 2 gives 0x7FFF other bytes than line 1; the later "
                                                        "record's bytes are kept"});
     EXPECT_EQ(bed.editor().GetByte(0x7FFE), 0x11);
     EXPECT_EQ(bed.editor().GetByte(0x7FFF), 0x22);
-    EXPECT_EQ(f.addressing().overlap, hexedit::Overlap::LastWins) << "kept for the next Open";
+    EXPECT_EQ(f.addressing().overlap, image::Overlap::LastWins) << "kept for the next Open";
 }
 
 // The platform's dialogs report the filter the person chose.

@@ -16,7 +16,7 @@
 namespace quorvel::testing {
 
 // Each answer is a path with the filter chosen: no format is "All images".
-inline gui::ChosenFile chosenFile(const std::string& path, std::optional<hexedit::ImageFormat> format = std::nullopt)
+inline gui::ChosenFile chosenFile(const std::string& path, std::optional<image::ImageFormat> format = std::nullopt)
 {
     return gui::ChosenFile{QString::fromStdString(path), format};
 }

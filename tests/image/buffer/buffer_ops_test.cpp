@@ -5,7 +5,7 @@
 #include "quorvel/image/buffer_ops.h"
 #include "quorvel/host/image_buffer.h"
 
-namespace qh = quorvel::hexedit;
+namespace qh = quorvel::image;
 using quorvel::host::ImageBuffer;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "quorvel/image/crc32.h"
 #include "quorvel/image/md5.h"
 
-namespace qh = quorvel::hexedit;
+namespace qh = quorvel::image;
 
 namespace {
 

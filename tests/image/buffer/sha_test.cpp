@@ -10,7 +10,7 @@
 #include "quorvel/image/rom_hashes.h"
 #include "quorvel/image/sha.h"
 
-namespace qh = quorvel::hexedit;
+namespace qh = quorvel::image;
 
 namespace {
 

@@ -49,7 +49,7 @@ TEST_P(ReadImage, TakesExactlyTheChipSize)
     const ReadCase& c = GetParam();
     const std::string content = pattern(c.fileSize, 3);
     folder.write("image.bin", content);
-    const auto bytes = hexedit::readImageFile(path("image.bin"), 32768);
+    const auto bytes = image::readImageFile(path("image.bin"), 32768);
     ASSERT_EQ(bytes.has_value(), c.loads) << c.what;
     if (bytes) {
         ASSERT_EQ(bytes->size(), 32768u);
@@ -72,18 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadImage, ::testing::Values(
 
 TEST_F(Files, UnreadablePathsNameTheFileWithoutItsFolder)
 {
-    EXPECT_FALSE(hexedit::readImageFile(path("missing.bin"), 16));
+    EXPECT_FALSE(image::readImageFile(path("missing.bin"), 16));
     std::filesystem::create_directories(folder.file("adir"));
-    EXPECT_FALSE(hexedit::readImageFile(path("adir"), 16));
+    EXPECT_FALSE(image::readImageFile(path("adir"), 16));
     folder.write("afile", "x");
-    EXPECT_FALSE(hexedit::readImageFile(path("afile/image.bin"), 16));
+    EXPECT_FALSE(image::readImageFile(path("afile/image.bin"), 16));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Can't open file: missing.bin (not found)",
                                                        "Can't open file: adir (it is a folder)",
                                                        "Can't open file: image.bin (a part of its path is not a folder)"}));
     if (::geteuid() != 0) { // root reads every file
         folder.write("locked.bin", std::string(16, 'x'));
         ASSERT_EQ(::chmod(folder.file("locked.bin").c_str(), 0), 0);
-        EXPECT_FALSE(hexedit::readImageFile(path("locked.bin"), 16));
+        EXPECT_FALSE(image::readImageFile(path("locked.bin"), 16));
         EXPECT_EQ(boxes.texts().back(), "Can't open file: locked.bin (permission denied)");
     }
 }
@@ -92,7 +92,7 @@ TEST_F(Files, SaveWritesTheWholeImageAndReplacesAnOldFile)
 {
     folder.write("image.bin", "old contents");
     const std::string image = pattern(4096, 9);
-    ASSERT_TRUE(hexedit::writeImageFile(path("image.bin"), reinterpret_cast<const std::uint8_t*>(image.data()), 4096));
+    ASSERT_TRUE(image::writeImageFile(path("image.bin"), reinterpret_cast<const std::uint8_t*>(image.data()), 4096));
     EXPECT_EQ(folder.read("image.bin"), image);
     EXPECT_TRUE(boxes.texts().empty());
     // Nothing but the image is left in the folder.
@@ -104,7 +104,7 @@ TEST_F(Files, ASaveThatCannotOpenLeavesEverythingAlone)
     folder.write("plainfile", "i am a file");
     const std::string image = pattern(64, 1);
     // A target inside a path that is a file: no folder to write in.
-    EXPECT_FALSE(hexedit::writeImageFile(path("plainfile/image.bin"),
+    EXPECT_FALSE(image::writeImageFile(path("plainfile/image.bin"),
                                          reinterpret_cast<const std::uint8_t*>(image.data()), 64));
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Can't open file: image.bin"});
     EXPECT_EQ(folder.read("plainfile"), "i am a file");
@@ -123,7 +123,7 @@ TEST_F(Files, AShortWriteKeepsTheOldFileAndTellsTheChipSize)
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = hexedit::writeImageFile(path("image.bin"), reinterpret_cast<const std::uint8_t*>(image.data()), 32768);
+    const bool ok = image::writeImageFile(path("image.bin"), reinterpret_cast<const std::uint8_t*>(image.data()), 32768);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -139,14 +139,14 @@ TEST_F(Files, ALinkStaysALinkAndADeviceStaysADevice)
     std::filesystem::create_symlink(folder.file("real.bin"), folder.file("link.bin"));
     const std::string image = pattern(64, 4);
     const auto* data = reinterpret_cast<const std::uint8_t*>(image.data());
-    ASSERT_TRUE(hexedit::writeImageFile(path("link.bin"), data, 64));
+    ASSERT_TRUE(image::writeImageFile(path("link.bin"), data, 64));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.bin")));
     EXPECT_EQ(folder.read("real.bin"), image);
 
     // A character device like /dev/null (made here, so nothing real is touched).
     if (::mknod(folder.file("nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make a device node here";
-    ASSERT_TRUE(hexedit::writeImageFile(path("nulldev"), data, 64));
+    ASSERT_TRUE(image::writeImageFile(path("nulldev"), data, 64));
     EXPECT_TRUE(std::filesystem::is_character_file(folder.file("nulldev")));
     EXPECT_TRUE(boxes.texts().empty());
 }
@@ -166,7 +166,7 @@ TEST_F(Files, TextImagesOpenByNameOrContentsWithGapsEmpty)
     } cases[] = {{"a.hex", &hex}, {"a.s19", &srec}, {"noext", &hex}, {"other.dat", &srec}};
     for (const Case& c : cases) {
         folder.write(c.name, *c.text);
-        const auto bytes = hexedit::readImageFile(path(c.name), 32, 0xEE);
+        const auto bytes = image::readImageFile(path(c.name), 32, 0xEE);
         ASSERT_TRUE(bytes.has_value()) << c.name;
         std::vector<std::uint8_t> want(32, 0xEE);
         want[0x10] = 0xAB;
@@ -179,11 +179,11 @@ TEST_F(Files, TextImagesOpenByNameOrContentsWithGapsEmpty)
 TEST_F(Files, ABadTextImageIsRefusedWithItsLine)
 {
     folder.write("bad.hex", ":02001000ABCD76\n:02002000ABCD00\n");
-    EXPECT_FALSE(hexedit::readImageFile(path("bad.hex"), 64).has_value());
+    EXPECT_FALSE(image::readImageFile(path("bad.hex"), 64).has_value());
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"bad.hex: line 2: bad checksum 00, should be 66"});
 
     folder.write("big.s19", "S1050010ABCD72\n");
-    EXPECT_FALSE(hexedit::readImageFile(path("big.s19"), 16).has_value()) << "data beyond the chip";
+    EXPECT_FALSE(image::readImageFile(path("big.s19"), 16).has_value()) << "data beyond the chip";
     EXPECT_EQ(boxes.texts().size(), 2u);
 }
 
@@ -192,13 +192,13 @@ TEST_F(Files, SaveAsWritesTheFormatTheNameAsksForAndReadsBack)
     std::vector<std::uint8_t> image(70000);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 13 + 5);
     for (const char* name : {"out.hex", "out.srec", "out.bin"}) {
-        ASSERT_TRUE(hexedit::writeImageFile(path(name), image.data(), std::uint32_t(image.size()))) << name;
+        ASSERT_TRUE(image::writeImageFile(path(name), image.data(), std::uint32_t(image.size()))) << name;
         const std::string written = folder.read(name);
         if (std::string(name) == "out.bin")
             EXPECT_EQ(written.size(), image.size());
         else
             EXPECT_TRUE(written[0] == ':' || written[0] == 'S') << name;
-        const auto back = hexedit::readImageFile(path(name), std::uint32_t(image.size()));
+        const auto back = image::readImageFile(path(name), std::uint32_t(image.size()));
         ASSERT_TRUE(back.has_value()) << name;
         EXPECT_EQ(*back, image) << name;
     }
@@ -209,7 +209,7 @@ TEST_F(Files, ATextSaveThatCannotOpenLeavesEverythingAlone)
 {
     folder.write("plainfile", "i am a file");
     const std::uint8_t image[4] = {1, 2, 3, 4};
-    EXPECT_FALSE(hexedit::writeImageFile(path("plainfile/out.hex"), image, 4));
+    EXPECT_FALSE(image::writeImageFile(path("plainfile/out.hex"), image, 4));
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Can't open file: out.hex"});
     EXPECT_EQ(folder.read("plainfile"), "i am a file");
 }

@@ -8,7 +8,7 @@
 #include "quorvel/image/image_formats.h"
 #include "temp_folder.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 using testing::TempFolder;
@@ -180,4 +180,4 @@ TEST(ImageFormatsBadInput, SegmentOffsetsWrapWithinTheSegmentLinearOnesDoNot) {
 }
 
 }  // namespace
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

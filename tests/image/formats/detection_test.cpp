@@ -4,7 +4,7 @@
 #include "quorvel/image/image_formats.h"
 #include "temp_folder.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 TEST(ImageFormatsDetection, FromTheName) {
@@ -59,4 +59,4 @@ TEST(ImageFormatsDetection, NameWinsThenContentsThenAnExplicitFormatOverridesBot
 }
 
 }  // namespace
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

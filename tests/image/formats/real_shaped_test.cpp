@@ -11,7 +11,7 @@
 #include "quorvel/image/rom_set_files.h"
 #include "temp_folder.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 using testing::ihex;
@@ -217,4 +217,4 @@ TEST(ImageFormatsRealShaped, OddSetSizesAreRefusedWithBothFigures) {
 }
 
 }  // namespace
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace quorvel::hexedit;
+using namespace quorvel::image;
 using quorvel::testing::patternImage;
 using quorvel::testing::srecCat;
 using quorvel::testing::TempFolder;

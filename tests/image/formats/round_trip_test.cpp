@@ -8,7 +8,7 @@
 #include "quorvel/image/image_formats.h"
 #include "temp_folder.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 namespace {
 
 using testing::patternImage;
@@ -196,4 +196,4 @@ TEST(ImageFormatsRoundTrip, UnwritableTargetsAreFoundBeforeAndLeaveTheOldFile) {
 }
 
 }  // namespace
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -9,8 +9,8 @@
 
 namespace {
 
-using quorvel::hexedit::ImageModel;
-using quorvel::hexedit::ImageObserver;
+using quorvel::image::ImageModel;
+using quorvel::image::ImageObserver;
 
 class Recorder : public ImageObserver {
 public:

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-using quorvel::hexedit::ImageModel;
-using quorvel::hexedit::UndoHistory;
+using quorvel::image::ImageModel;
+using quorvel::image::UndoHistory;
 
 namespace {
 

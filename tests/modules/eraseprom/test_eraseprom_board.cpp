@@ -1,6 +1,7 @@
 // eraseprom on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
 #include "rig_helpers.h"
+#include "../common/erase_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -15,67 +16,11 @@ using quorvel::testing::ModuleRig;
 using quorvel::testing::RecordingProgress;
 using quorvel::testing::boardAtRest;
 using quorvel::testing::randomImage;
+using quorvel::testing::eraseAttempts;
 
 quorvel::testing::RigSetup setup(const char* part, const char* boardLines = "") {
     return quorvel::testing::moduleSetup("eraseprom", part, boardLines);
 }
-
-// Erase attempts = the "bar back to 0" steps; each attempt's verify steps at 0 too.
-unsigned eraseAttempts(const RecordingProgress& p) {
-    unsigned zeroSteps = 0;
-    for (const auto& e : p.events()) zeroSteps += e.kind == RecordingProgress::Kind::Step && e.value == 0;
-    return zeroSteps / 2;
-}
-
-struct Row {
-    const char* part;
-    uint32_t size;
-    uint32_t idValue;
-};
-
-// One listed part per row. Only the W27C512's identifier is confirmed (DA
-// 08); the others have vid=0 and Read ID leaves them alone (0).
-const Row kRows[] = {{"W27E257", 32768, 0},
-                     {"W27C512", 65536, 0x000800DA},
-                     {"W27C010", 131072, 0},
-                     {"W27C020", 262144, 0},
-                     {"W27E040", 524288, 0}};
-
-class ErasepromRow : public ::testing::TestWithParam<Row> {};
-
-TEST_P(ErasepromRow, WriteReadCompareEraseAndIdentify) {
-    const Row row = GetParam();
-    ModuleRig rig(setup(row.part));
-    ASSERT_TRUE(rig.started());
-    ASSERT_TRUE(rig.selectChip(row.part));
-    ASSERT_EQ(rig.cb().size, row.size);
-
-    auto bytes = randomImage(row.size, row.size);
-    const uint32_t firstNonBlank = row.size / 2 + 3;
-    std::fill(bytes.begin(), bytes.begin() + firstNonBlank, 0xFF);
-    if (bytes[firstNonBlank] == 0xFF) bytes[firstNonBlank] = 0;
-    ASSERT_NO_FATAL_FAILURE(quorvel::testing::expectWriteReadCompare(rig, bytes));
-    rig.image().setByte(17, uint8_t(bytes[17] ^ 1));
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 1u);
-    EXPECT_EQ(rig.image().markCount(), 1u);
-    EXPECT_TRUE(rig.image().marked(17));
-    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
-    EXPECT_EQ(rig.cb().adr, firstNonBlank);
-
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
-    EXPECT_EQ(rig.cb().value, row.idValue);
-
-    rig.progress().clear();
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_EQ(eraseAttempts(rig.progress()), 1u);
-    EXPECT_TRUE(boardAtRest(rig));
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
-    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"1 Errors", quorvel::testing::idMessage(row.idValue)}));
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryRow, ErasepromRow, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.part); });
 
 TEST(ErasepromBoard, APartThatNeverErasesGivesOneAfterTwentyAttempts) {
     ModuleRig rig(setup("W27C512", "noerase=1\n"));

@@ -1,6 +1,7 @@
 // flashvpp on the virtual board, through the staged driver and the real host.
 #include "module_rig.h"
 #include "rig_helpers.h"
+#include "../common/erase_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -18,88 +19,12 @@ RigSetup setup(const std::string& part, const std::string& boardLines = "") {
     return moduleSetup("flashvpp", part, boardLines);
 }
 
-struct Row {
-    const char* part;
-    std::uint32_t size;
-    std::uint32_t id;
-};
-
-// One part per row the chip list fills (the 512 KB row has no part).
-const Row kRows[] = {
-    {"28F256A", 32768, 0x00B90089},
-    {"Am28F512", 65536, 0x00250001},
-    {"28F010", 131072, 0x00B40089},
-    {"Am28F020", 262144, 0x002A0001},
-};
-
-// The Quick group's most erase pulses (Intel's Quick-Erase: 1000 of 10 ms).
-constexpr std::uint32_t kPassLimit = 1000;
-// A typical part: about 1 s of 10 ms pulses.
-constexpr std::uint32_t kTypicalPasses = 100;
-
-std::vector<std::uint32_t> passesUpTo(std::uint32_t last) {
-    std::vector<std::uint32_t> passes(last);
-    for (std::uint32_t pass = 1; pass <= last; ++pass) passes[pass - 1] = pass;
-    return passes;
-}
-
-// An erase shows two windows: pre-programming every byte to 00h (total: the
-// size, a step every size/64 bytes), then the erase passes (total: the pass
-// limit). The steps of the second one.
-std::vector<std::uint32_t> erasePassSteps(const RecordingProgress& progress, std::uint32_t size,
-                                          std::uint32_t limit = kPassLimit) {
-    using Kind = RecordingProgress::Kind;
-    std::vector<RecordingProgress::Event> preprogram{{Kind::Open, size}};
-    for (std::uint32_t a = 0; a < size; a += size / 64) preprogram.push_back({Kind::Step, a});
-    preprogram.push_back({Kind::Close, 0});
-    preprogram.push_back({Kind::Open, limit});
-    const auto& events = progress.events();
-    if (events.size() < preprogram.size() || !std::equal(preprogram.begin(), preprogram.end(), events.begin())) {
-        ADD_FAILURE() << "no pre-programming window before the erase passes";
-        return {};
-    }
-    std::vector<std::uint32_t> steps;
-    for (auto e = events.begin() + std::ptrdiff_t(preprogram.size()); e != events.end(); ++e)
-        if (e->kind == Kind::Step) steps.push_back(e->value);
-    return steps;
-}
-
 // An erased image with 00h at the given addresses.
 std::vector<std::uint8_t> zerosAt(std::uint32_t size, std::initializer_list<std::uint32_t> addresses) {
     std::vector<std::uint8_t> bytes(size, 0xFF);
     for (std::uint32_t a : addresses) bytes[a] = 0x00;
     return bytes;
 }
-
-class FlashvppRow : public ::testing::TestWithParam<Row> {};
-
-TEST_P(FlashvppRow, WriteReadCompareBlankEraseAndIdentify) {
-    const Row row = GetParam();
-    ModuleRig rig(setup(row.part));
-    ASSERT_TRUE(rig.started());
-    ASSERT_TRUE(rig.selectChip(row.part));
-    ASSERT_EQ(rig.cb().size, row.size);
-
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
-    const std::vector<std::uint8_t> bytes = randomImage(row.size, row.size);
-    ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, bytes));
-    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
-
-    rig.progress().clear();
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_EQ(erasePassSteps(rig.progress(), row.size), passesUpTo(kTypicalPasses)) << "a typical part: 1 s";
-    EXPECT_TRUE(boardAtRest(rig));
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
-    // Pre-programmed before the pulse, no byte was over-erased: all program again.
-    ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, randomImage(row.size, row.size + 1)));
-
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
-    EXPECT_EQ(rig.cb().value, row.id);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{idMessage(row.id)});
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryRow, FlashvppRow, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.part); });
 
 TEST(FlashvppBoard, EveryListedPartIdentifiesItselfWithTheListsVoltages) {
     struct Part {

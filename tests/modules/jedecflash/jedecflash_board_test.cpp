@@ -19,45 +19,6 @@ RigSetup setup(const std::string& part, const std::string& boardLines = "") {
     return moduleSetup("jedecflash", part, boardLines);
 }
 
-struct Row {
-    const char* part;
-    std::uint32_t size;
-    std::uint32_t id; // as "ID: %08X" shows it
-};
-
-// One part per row of the module's table, the three vendors spread over them.
-const Row kRows[] = {
-    {"AT29C256", 32768, 0x00DC001F},     {"SST39SF512", 65536, 0x00B400BF},   {"AT49F010", 131072, 0x0017001F},
-    {"SST39SF020A", 262144, 0x00B600BF}, {"Am29F040B", 524288, 0x00A40001},
-};
-
-class JedecflashRow : public ::testing::TestWithParam<Row> {};
-
-TEST_P(JedecflashRow, WriteReadCompareBlankEraseAndIdentify) {
-    const Row row = GetParam();
-    ModuleRig rig(setup(row.part));
-    ASSERT_TRUE(rig.started());
-    ASSERT_TRUE(rig.selectChip(row.part));
-    ASSERT_EQ(rig.cb().size, row.size);
-
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "a new chip is blank";
-    const std::vector<std::uint8_t> bytes = randomImage(row.size, row.size);
-    ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, bytes));
-    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
-
-    rig.progress().clear();
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_TRUE(boardAtRest(rig));
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
-
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_READ_ID), 0);
-    EXPECT_EQ(rig.cb().value, row.id);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{idMessage(row.id)});
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryRow, JedecflashRow, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.part); });
-
 TEST(JedecflashBoard, EveryListedPartIsA5VPartWithOneOfTheThreeCommandStyles) {
     // The shipped list alone; each part's identifier is checked against the
     // board in the chip list tests.

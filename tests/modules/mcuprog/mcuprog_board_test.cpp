@@ -33,16 +33,6 @@ std::vector<std::uint8_t> randomImage(std::uint32_t size, std::uint32_t used, un
     return bytes;
 }
 
-struct Row {
-    const char* part;
-    std::uint32_t size;
-    std::uint32_t flash; // bytes the part really has
-};
-const Row kRows[] = {
-    {"AT89C51", 4096, 4096}, {"AT89C52", 8192, 8192}, {"AT89C55", 32768, 20480}, {"AT89C51RC", 32768, 32768}};
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.part; }
-
 // With no 8051 in the socket the signature bytes read the board's pull-ups.
 TEST(McuprogBoard, EmptySocketWithInsertionTestFailsEveryChipCommandWithOneMessage) {
     ModuleRig rig(mcuSetup(""));
@@ -79,45 +69,6 @@ TEST(McuprogBoard, AChipInTheSocketPassesTheInsertionTest) {
                   "lock level 2: programming and verify are disabled"}));
 }
 
-class McuprogRow : public ::testing::TestWithParam<Row> {};
-
-TEST_P(McuprogRow, WriteReadCompareBlankCheckEraseAndId) {
-    const Row row = GetParam();
-    ModuleRig rig(mcuSetup(row.part));
-    ASSERT_TRUE(rig.started());
-    ASSERT_TRUE(rig.selectChip(row.part));
-    ASSERT_EQ(rig.cb().size, row.size);
-    ASSERT_EQ(rig.cb().wralg, 0);
-    rig.cb().checkwr = 1;
-
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0) << "a new chip is blank";
-    const auto bytes = randomImage(row.size, row.flash, row.size);
-    ASSERT_NO_FATAL_FAILURE(expectWriteReadCompare(rig, bytes));
-    const std::uint32_t changed = row.flash - 9;
-    rig.image().setByte(changed, std::uint8_t(bytes[changed] ^ 0x24));
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 1u);
-    EXPECT_TRUE(rig.image().marked(changed));
-
-    std::uint32_t firstNonBlank = 0;
-    while (bytes[firstNonBlank] == 0xFF) ++firstNonBlank;
-    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
-    EXPECT_EQ(rig.cb().adr, firstNonBlank);
-    EXPECT_FALSE(rig.progress().isOpen()) << "the failed blank check closes its window";
-    EXPECT_TRUE(boardAtRest(rig));
-
-    ASSERT_TRUE(commandEnabled(rig.host(), QV_CMD_ERASE));
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_ERASE), 0);
-    EXPECT_EQ(rig.runDeviceCommand(QV_CMD_BLANK), 0);
-    EXPECT_TRUE(boardAtRest(rig));
-
-    rig.runDeviceCommand(QV_CMD_READ_ID);
-    ASSERT_FALSE(rig.messages().empty());
-    EXPECT_EQ(rig.messages().back().rfind("ID: 00FF1E", 0), 0u) << rig.messages().back();
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, McuprogRow, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.part); });
 
 TEST(McuprogBoard, At89c51SignatureIsShownAsTheHostFormatsIt) {
     ModuleRig rig(mcuSetup("AT89C51"));

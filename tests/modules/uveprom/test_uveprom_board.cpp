@@ -28,50 +28,6 @@ quorvel::testing::RigSetup setup(const char* part, const char* boardLines = "") 
     return quorvel::testing::moduleSetup("uveprom", part, boardLines);
 }
 
-struct Row {
-    const char* part; // in the socket
-    uint32_t size;
-    const char* row = nullptr; // the chip list row, when not the part's name
-};
-
-// One part per row of the module's table (the 2732 row has its own test).
-// The NMOS parts take the board-row models at their own voltages.
-const Row kRows[] = {{"2716", 2048, "2716-25V"}, {"27C64", 8192},     {"27C128", 16384},   {"27C256", 32768},
-                     {"27C512", 65536},          {"27C010", 131072},  {"27C020", 262144},  {"27C040", 524288},
-                     {"27C080", 1048576},        {"2764", 8192, "2764-21V"}, {"27128", 16384, "27128-21V"}};
-
-class UvepromRow : public ::testing::TestWithParam<Row> {};
-
-TEST_P(UvepromRow, WriteReadCompareAndBlankCheck) {
-    const Row row = GetParam();
-    ModuleRig rig(setup(row.part));
-    ASSERT_TRUE(rig.started());
-    ASSERT_TRUE(rig.selectChip(row.row ? row.row : row.part));
-    ASSERT_EQ(rig.cb().size, row.size);
-    rig.cb().checkwr = 1;
-    rig.cb().testins = 1;
-
-    const uint32_t firstNonBlank = row.size / 3 + 5;
-    const auto bytes = randomImage(row.size, firstNonBlank, row.size);
-    ASSERT_NO_FATAL_FAILURE(quorvel::testing::expectWriteReadCompare(rig, bytes));
-    EXPECT_EQ(rig.image().markCount(), 0u);
-
-    const uint32_t changed = row.size - 7;
-    rig.image().setByte(changed, uint8_t(bytes[changed] ^ 0x10));
-    ASSERT_EQ(rig.runDeviceCommand(QV_CMD_COMPARE), 0);
-    EXPECT_EQ(rig.cb().value, 1u);
-    EXPECT_EQ(rig.image().markCount(), 1u);
-    EXPECT_TRUE(rig.image().marked(changed));
-
-    EXPECT_EQ(rig.run(QV_CMD_BLANK), QV_NOT_BLANK);
-    EXPECT_EQ(rig.cb().adr, firstNonBlank);
-    EXPECT_TRUE(boardAtRest(rig));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"1 Errors"});
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryRow, UvepromRow, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string("p") + info.param.part; });
-
 TEST(UvepromBoard, BlankChipPassesBlankCheckAndReadIdGivesTheIdentifier) {
     ModuleRig rig(setup("27C256"));
     ASSERT_TRUE(rig.selectChip("27C256"));

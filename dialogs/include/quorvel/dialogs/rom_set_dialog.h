@@ -18,10 +18,10 @@ public:
     enum ControlId { kChips = 1101, kPart = 1102, kWidth = 1103 };
 
     // current: the lane in use; nullopt for a single chip.
-    CRomSetDlg(QWidget* parent, const std::optional<hexedit::RomLane>& current);
+    CRomSetDlg(QWidget* parent, const std::optional<image::RomLane>& current);
 
     // What the controls say: nullopt for a single chip.
-    std::optional<hexedit::RomLane> lane() const;
+    std::optional<image::RomLane> lane() const;
 
 protected:
     void onInitDialog() override;
@@ -29,11 +29,11 @@ protected:
 private:
     void fillParts(unsigned part);
 
-    std::optional<hexedit::RomLane> m_initial;
+    std::optional<image::RomLane> m_initial;
 };
 
 // nullopt when cancelled; else the lane chosen (itself nullopt for a single chip).
-std::optional<std::optional<hexedit::RomLane>> runRomSetDialog(QWidget* parent,
-                                                               const std::optional<hexedit::RomLane>& current);
+std::optional<std::optional<image::RomLane>> runRomSetDialog(QWidget* parent,
+                                                               const std::optional<image::RomLane>& current);
 
 } // namespace quorvel::dialogs

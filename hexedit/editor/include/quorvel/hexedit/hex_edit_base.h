@@ -52,8 +52,8 @@ public:
     const std::vector<std::uint8_t>& markBitmap() const { return m_image.markBitmap(); }
     // The image the editor shows; its observers are told of every change,
     // writes through GetDataPtr included once rangeWritten reports them.
-    const ImageModel& image() const { return m_image; }
-    ImageModel& image() { return m_image; }
+    const image::ImageModel& image() const { return m_image; }
+    image::ImageModel& image() { return m_image; }
 
     // Selection and caret
     void SetSelection(std::uint32_t start, std::uint32_t end, bool makeVisible, bool redraw);
@@ -97,7 +97,7 @@ public:
     // Runs while the caret is shown; each tick turns it on or off, half the
     // platform's cursor flash time apart.
     static constexpr int kCaretBlinkTimer = 0x401;
-    // Timer ticks (WM_TIMER): kAutoScrollTimer and kCaretBlinkTimer.
+    // One tick of kAutoScrollTimer or kCaretBlinkTimer.
     void OnTimer(int id);
     // The timers the editor sets; null puts its own QTimers back.
     void setTimers(EditorTimers* timers) { m_timers = timers; }
@@ -194,7 +194,7 @@ private:
 
     std::uint32_t m_style = 0;
     HexLayout m_layout;
-    ImageModel m_image;
+    image::ImageModel m_image;
     std::uint32_t m_bytesPerRow = 16;
     std::uint32_t m_addressDigits = 8;
     std::uint32_t m_selStart = kNone, m_selEnd = kNone;

@@ -21,7 +21,7 @@ namespace quorvel::hexedit {
 
 class CHexEditBase;
 
-class COverviewStrip : public QWidget, public ImageObserver {
+class COverviewStrip : public QWidget, public image::ImageObserver {
     Q_OBJECT
 
 public:

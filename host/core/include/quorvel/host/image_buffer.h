@@ -34,7 +34,7 @@ public:
     unsigned repaintRequests() const { return m_repaintRequests; }
 
 private:
-    hexedit::ImageModel m_image;
+    image::ImageModel m_image;
     unsigned m_repaintRequests = 0;
 };
 

@@ -18,7 +18,7 @@ namespace quorvel::gui {
 
 struct ImageFilter {
     const char* text;                          // as the dialog lists it
-    std::optional<hexedit::ImageFormat> format; // none: "All images"
+    std::optional<image::ImageFormat> format; // none: "All images"
     const char* suffix;                        // added by Save as to a name without one
 };
 // All images, raw binary, Intel HEX, S-record, in this order.
@@ -28,11 +28,11 @@ const ImageFilter& imageFilterNamed(const QString& text);
 
 struct ChosenFile {
     QString path; // empty: Cancel
-    std::optional<hexedit::ImageFormat> format;
+    std::optional<image::ImageFormat> format;
     // The image options as the dialog left them (the address offset of Intel
     // HEX and S-record files; for Open, the overlap rule); none from a
     // chooser that shows no options.
-    std::optional<hexedit::ReadOptions> addressing = std::nullopt;
+    std::optional<image::ReadOptions> addressing = std::nullopt;
 };
 
 // The file dialogs, so that tests can stand in for the person choosing.
@@ -44,7 +44,7 @@ public:
     virtual ChosenFile savePath(QWidget* owner, const QString& initialName) = 0;
     // The image options the next dialog starts with (the frame keeps them
     // until the program closes).
-    virtual void setAddressing(const hexedit::ReadOptions&) {}
+    virtual void setAddressing(const image::ReadOptions&) {}
 };
 
 // The image options' controls in the file dialogs, by object name.

@@ -34,8 +34,11 @@ struct ChipEntry;
 namespace quorvel::hexedit {
 class CHexEditBase;
 class COverviewStrip;
-class UndoHistory;
 } // namespace quorvel::hexedit
+
+namespace quorvel::image {
+class UndoHistory;
+} // namespace quorvel::image
 
 namespace quorvel::gui {
 
@@ -98,14 +101,14 @@ public:
     void showHashes();
     const QString& fileName() const { return m_fileName; }
     const QString& title() const { return m_title; }
-    const std::optional<hexedit::RomLane>& romLane() const { return m_romLane; }
-    const hexedit::ReadOptions& addressing() const { return m_addressing; }
+    const std::optional<image::RomLane>& romLane() const { return m_romLane; }
+    const image::ReadOptions& addressing() const { return m_addressing; }
     CProgressPopup& progress() { return *m_progress; }
     host::Host& host() { return m_host; }
     bool chipSelected() const { return m_chipSelected; }
     // Bytes typed, pasted, filled or read that no file holds yet.
     bool imageModified() const { return m_modified; }
-    hexedit::UndoHistory& undoHistory() { return *m_undo; }
+    image::UndoHistory& undoHistory() { return *m_undo; }
 
     // The program is ended from outside (a signal, the desktop's logout): a
     // running device command is cancelled (a question on the screen is
@@ -181,10 +184,10 @@ private:
     QString m_title;
     QString m_fileName;
     // Buffer > ROM set part: the image is this lane of the files Open and Save as name.
-    std::optional<hexedit::RomLane> m_romLane;
+    std::optional<image::RomLane> m_romLane;
     // The image options of Open and Save as (address offset, overlap rule),
     // kept until the program closes.
-    hexedit::ReadOptions m_addressing;
+    image::ReadOptions m_addressing;
     hexedit::CHexEditBase* m_editor = nullptr;
     hexedit::COverviewStrip* m_overview = nullptr; // beside the editor
     QToolBar* m_toolBar = nullptr;
@@ -200,7 +203,7 @@ private:
     };
     std::map<int, Command> m_commands;
     std::unique_ptr<CProgressPopup> m_progress;
-    std::unique_ptr<hexedit::UndoHistory> m_undo; // over the editor's image; goes before the editor
+    std::unique_ptr<image::UndoHistory> m_undo; // over the editor's image; goes before the editor
     std::unique_ptr<FileChooser> m_defaultChooser;
     FileChooser* m_fileChooser = nullptr;
     bool m_chipSelected = false;

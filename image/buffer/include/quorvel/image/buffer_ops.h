@@ -9,7 +9,7 @@
 #include "quorvel/image/md5.h"
 #include "quorvel/platform/image_owner.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 // Every byte 0..size-1 := value.
 void fillImage(platform::ImageOwner& image, std::uint32_t size, std::uint8_t value);
@@ -33,4 +33,4 @@ std::string crc32Text(std::uint32_t crc);
 std::string crc32BoxText(std::uint32_t jamcrc);
 std::string md5Text(const Md5::Digest& digest);
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

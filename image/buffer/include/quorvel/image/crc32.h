@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 // The 256-entry table of the reflected polynomial, one lookup per byte.
 const std::array<uint32_t, 256>& crc32Table();
@@ -20,4 +20,4 @@ inline uint32_t crc32Jam(const uint8_t* data, size_t length) {
     return crc32Update(0xFFFFFFFFu, data, length);
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

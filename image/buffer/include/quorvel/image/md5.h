@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 class Md5 {
 public:
@@ -32,4 +32,4 @@ private:
 // 32 upper-case hex characters, each byte as "%02X" in digest order.
 std::string digestHex(const Md5::Digest& digest);
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 struct RomHashes {
     uint32_t crc32 = 0;  // the common CRC-32 (zlib, crc32 of libarchive-zip-perl), not JAMCRC
@@ -29,4 +29,4 @@ uint32_t crc32Common(const uint8_t* data, size_t length);
 // "CRC-32 1a2b3c4d  SHA-1 ..." on one line; with MD5 and SHA-256 when they were computed.
 std::string hashesLine(const RomHashes& hashes);
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

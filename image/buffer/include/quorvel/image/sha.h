@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 // The shared block buffering of both (64-byte blocks, big-endian bit length).
 template <class Derived>
@@ -59,4 +59,4 @@ std::string digestHexLower(const std::array<uint8_t, N>& digest) {
     return text;
 }
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -13,7 +13,7 @@
 #include "quorvel/image/image_formats.h"
 #include "quorvel/image/rom_set.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 // Raw: the first `size` bytes of the file. A file shorter than the chip is
 // refused with both sizes; a longer one loads its first bytes and one
@@ -50,4 +50,4 @@ bool writeImageFile(const QString& path, const std::uint8_t* data, std::uint32_t
                     std::optional<ImageFormat> format = std::nullopt, const std::optional<RomLane>& lane = std::nullopt,
                     std::uint8_t emptyByte = 0xFF, std::uint32_t offset = 0);
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

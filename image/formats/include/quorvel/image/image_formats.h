@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 enum class ImageFormat { Raw, IntelHex, SRecord };
 
@@ -139,4 +139,4 @@ SaveResult saveImage(const std::string& path, std::span<const std::uint8_t> byte
 // is a folder). Leaves nothing behind.
 SaveResult checkSavable(const std::string& path);
 
-}  // namespace quorvel::hexedit
+}  // namespace quorvel::image

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 struct RomLane {
     unsigned chips = 1; // N: 2 or 4 chips in the set (1: no set)
@@ -44,4 +44,4 @@ std::vector<std::uint8_t> splitLane(std::span<const std::uint8_t> whole, const R
 // whole.size() must be chip.size() × chips.
 void mergeLane(std::span<std::uint8_t> whole, std::span<const std::uint8_t> chip, const RomLane& lane);
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

@@ -10,7 +10,7 @@
 #include "quorvel/image/image_formats.h"
 #include "quorvel/image/rom_set.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 // The chip's chipSize bytes from file: all of it, or lane K of a set file
 // that holds chips × chipSize bytes (said so when it does not; longRaw says
@@ -30,4 +30,4 @@ SaveResult saveChipImage(const std::string& file, std::span<const std::uint8_t> 
 // " (even chip, part 0 of 2)" for messages; "" without a lane.
 std::string laneSuffix(const std::optional<RomLane>& lane);
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

@@ -8,7 +8,7 @@
 
 #include "quorvel/image/image_observer.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 class ImageModel {
 public:
@@ -50,4 +50,4 @@ private:
     std::vector<ImageObserver*> m_observers;
 };
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 class ImageObserver {
 public:
@@ -19,4 +19,4 @@ public:
     virtual void rangeChanged(std::uint32_t first, std::uint32_t count) = 0;
 };
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image

@@ -11,7 +11,7 @@
 #include "quorvel/image/image_model.h"
 #include "quorvel/image/image_observer.h"
 
-namespace quorvel::hexedit {
+namespace quorvel::image {
 
 class UndoHistory final : public ImageObserver {
 public:
@@ -80,4 +80,4 @@ private:
     bool m_lastWasTyped = false; // the newest step is one byte changed outside a pair
 };
 
-} // namespace quorvel::hexedit
+} // namespace quorvel::image
