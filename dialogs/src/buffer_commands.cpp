@@ -44,7 +44,9 @@ bool runXorBuffer(QWidget* parent, platform::ImageOwner& image, std::uint32_t si
 void runSwapBytes(platform::ImageOwner& image, std::uint32_t size) { image::swapImageBytes(image, size); }
 
 void showCheckSum(platform::ImageOwner& image, std::uint32_t size) {
-    platform::messageBox(image::checksumText(image::imageChecksum(image, size)), QV_MB_OK);
+    platform::messageBox("Check sum (the bytes added up, 16 bits): " +
+                             image::checksumText(image::imageChecksum(image, size)),
+                         QV_MB_OK);
 }
 
 void showCrc32(QWidget* parent, platform::ImageOwner& image, std::uint32_t size) {

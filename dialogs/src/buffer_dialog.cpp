@@ -17,7 +17,7 @@ CBufferDlg::CBufferDlg(QWidget* parent) : TemplateDialog(parent, QStringLiteral(
 
 bool CBufferDlg::doDataExchange(bool save) {
     auto* edit = findControlAs<QLineEdit>(this, kValueEdit);
-    if (!dialogs::ddxTextUInt(edit, m_value, save)) return false;
+    if (!dialogs::ddxTextNumber(edit, m_value, save)) return false; // 170, AA, 0xAA or AAh
     if (!dialogs::ddvMinMaxUInt(edit, m_value, 0, 255, save)) return false;
     auto* label = findControlAs<QLabel>(this, kLabel);
     if (save) m_label = label->text().toStdString();

@@ -48,6 +48,43 @@ bool ddxTextUInt(QLineEdit* edit, std::uint32_t& value, bool save) {
     return true;
 }
 
+std::optional<std::uint32_t> parseDecimalOrHex(const QString& text) {
+    QString digits = text.trimmed();
+    bool hex = false;
+    if (digits.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
+        digits = digits.mid(2);
+        hex = true;
+    } else if (digits.endsWith(u'h', Qt::CaseInsensitive)) {
+        digits.chop(1);
+        hex = true;
+    }
+    if (digits.isEmpty() || digits.size() > 8 + (hex ? 0 : 2)) return std::nullopt;
+    // Digits alone are decimal; a letter a-f makes the number hex.
+    if (!hex) {
+        if (const auto decimal = parseUnsignedDecimal(digits)) return decimal;
+        hex = true;
+    }
+    std::uint64_t value = 0;
+    for (QChar c : digits) {
+        const int d = c.isDigit() ? c.unicode() - u'0' : (c.toLower() >= u'a' && c.toLower() <= u'f') ? c.toLower().unicode() - u'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        value = value * 16 + std::uint64_t(d);
+    }
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+    return std::uint32_t(value);
+}
+
+bool ddxTextNumber(QLineEdit* edit, std::uint32_t& value, bool save) {
+    if (!save) {
+        edit->setText(QString::number(value));
+        return true;
+    }
+    const auto parsed = parseDecimalOrHex(edit->text());
+    if (!parsed) return refuse(edit, kEnterNumber);
+    value = *parsed;
+    return true;
+}
+
 bool ddvMinMaxUInt(QLineEdit* edit, std::uint32_t value, std::uint32_t low, std::uint32_t high, bool save) {
     if (!save || (value >= low && value <= high)) return true;
     return refuse(edit, enterIntegerBetween(low, high));

@@ -12,6 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "fit_to_contents.h"
 
 #include "quorvel/dialogs/ddx.h"
 #include "quorvel/host/doctor.h"
@@ -62,6 +66,34 @@ void showFaceAndSizeOnly(QFontDialog& dialog) {
     }
 }
 
+// The dialog units were made for a small font: at a larger one a control
+// that cuts its text ("Check") grows, those right of and below it move on,
+// and each group box takes in the controls it framed.
+void fitToText(QDialog& dialog) {
+    QList<QWidget*> controls;
+    std::vector<std::pair<QGroupBox*, QList<QWidget*>>> boxes;
+    for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QGroupBox*>(w)) controls << w;
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        QList<QWidget*> inside;
+        for (QWidget* w : controls)
+            if (box->geometry().contains(w->geometry())) inside << w;
+        boxes.emplace_back(box, inside);
+    }
+    const QSize grown = detail::growToFitContents(controls);
+    if (grown.isNull()) return;
+    for (auto& [box, inside] : boxes) {
+        QRect frame = box->geometry();
+        for (QWidget* w : inside) {
+            const QRect g = w->geometry();
+            frame.setRight(std::max(frame.right(), g.right() + 6));
+            frame.setBottom(std::max(frame.bottom(), g.bottom() + 6));
+        }
+        box->setGeometry(frame);
+    }
+    dialog.setFixedSize(dialog.size() + grown);
+}
+
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(QWidget* parent, host::Host& host)
@@ -101,6 +133,7 @@ CSettingsDlg::CSettingsDlg(QWidget* parent, host::Host& host)
     connect(findControlAs<QPushButton>(this, kFont), &QPushButton::clicked, this, &CSettingsDlg::chooseFont);
     connect(findControlAs<QPushButton>(this, kBrowse), &QPushButton::clicked, this, &CSettingsDlg::browseDriver);
     connect(findControlAs<QPushButton>(this, kCheckPort), &QPushButton::clicked, this, &CSettingsDlg::checkPort);
+    fitToText(*this);
 }
 
 bool CSettingsDlg::doDataExchange(bool save) {

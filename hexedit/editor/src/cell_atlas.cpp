@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::hexedit {
@@ -12,6 +13,17 @@ constexpr std::size_t kMaxStrips = 16; // colour pairs in use at once are few
 
 int devicePixels(qreal logical, qreal ratio) { return std::max(1, int(std::ceil(logical * ratio - 1e-6))); }
 } // namespace
+
+int glyphLineHeight(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    int below = fm.descent();
+    for (const char c : {'_', 'g', 'j', 'p', 'q', 'y', '|', ',', ';'})
+        below = std::max(below, fm.boundingRect(QLatin1Char(c)).bottom() + 1);
+    // One pixel more than the ink needs: at a fractional screen scale the
+    // glyph is drawn at the device's resolution and may reach that far.
+    return std::max(fm.height(), fm.ascent() + below + (below > fm.descent() ? 1 : 0));
+}
 
 void CellAtlas::reset(const QFont& font, int charWidth, int lineHeight, qreal pixelRatio)
 {

@@ -1,5 +1,5 @@
 // Keyboard: caret movement, Shift-selection, typing hex digits over the
-// image, the keypad keys on the marks, and Ctrl+A/C/V before the window's
+// image, the + - * keys on the marks, and Ctrl+A/C/V before the window's
 // shortcuts.
 #include "quorvel/hexedit/hex_edit_base.h"
 
@@ -71,7 +71,6 @@ void CHexEditBase::keyPressEvent(QKeyEvent* e)
     m_inKeyEvent = true;
     const int page = std::max(m_layout.visibleRows - 1, 0) * int(m_layout.rowBytes);
     const int row = int(m_layout.rowBytes);
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
     bool handled = true;
     switch (e->key()) {
     case Qt::Key_PageUp: MoveCaret(-page, m_caretHigh); break;
@@ -85,11 +84,12 @@ void CHexEditBase::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Asterisk:
     case Qt::Key_Plus:
     case Qt::Key_Minus:
-        if (!keypad) {
+        // The keypad's or the main keyboard's: the only way for the user to
+        // change marks (with Ctrl or Alt the key is the window's).
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
             handled = false;
             break;
         }
-        // The only way for the user to change marks.
         m_image.changeAllMarks(e->key() == Qt::Key_Asterisk ? image::ImageModel::MarkChange::Invert
                                : e->key() == Qt::Key_Plus   ? image::ImageModel::MarkChange::Set
                                                             : image::ImageModel::MarkChange::Clear);

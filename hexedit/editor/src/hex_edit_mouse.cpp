@@ -29,7 +29,7 @@ CHexEditBase::Hit CHexEditBase::HitTest(QPoint client)
     long x = long(client.x()) - l.dataRect.left + long(l.scrollX) + cw / 2;
     long y = long(client.y()) - l.dataRect.top;
     y = std::clamp(y, 0L, long(lh) * std::max(l.visibleRows, 0));
-    x = std::clamp(x, long(l.hexX), std::max(long(l.hexX), long(l.hexX) + l.hexWidth - kMargin));
+    x = std::clamp(x, long(l.hexX), std::max(long(l.hexX), long(l.hexX) + l.hexWidth - columnGap(l.charWidth)));
     const long c = (x - l.hexX) / cw; // the character boundary nearest to the point
     const long row = y / lh;
     Hit hit;

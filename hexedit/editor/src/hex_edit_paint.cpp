@@ -21,7 +21,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 void CHexEditBase::prepareCells(qreal pixelRatio)
 {
     const QFontMetrics fm(m_font);
-    m_cells.reset(m_font, fm.horizontalAdvance(QLatin1Char('0')), fm.height(),
+    m_cells.reset(m_font, fm.horizontalAdvance(QLatin1Char('0')), glyphLineHeight(m_font),
                   pixelRatio > 0 ? pixelRatio : viewport()->devicePixelRatioF());
 }
 

@@ -22,16 +22,26 @@ void CHexEditBase::RecalcLayout()
     in.clientHeight = viewport()->height();
     in.multiline = (m_style & kHesMultiline) != 0;
     in.charWidth = fm.horizontalAdvance(QLatin1Char('0'));
-    in.lineHeight = fm.height();
+    in.lineHeight = glyphLineHeight(m_font);
     in.addressDigits = m_addressDigits;
     in.showAddress = m_showAddress;
     in.showAscii = m_showAscii;
     in.autoRowBytes = m_autoRowBytes;
     in.bytesPerRow = m_bytesPerRow;
     in.length = m_image.length();
-    in.topRow = m_layout.topRow;
     in.scrollX = m_layout.scrollX;
+    // The view keeps its top address, not its top row: with another count
+    // of bytes a row (a resize, a font, the strip beside it) row n starts
+    // elsewhere. A caret that was in view stays in view.
+    const std::uint32_t rowBytes = std::max<std::uint32_t>(m_layout.rowBytes, 1);
+    const std::uint32_t topAddress = m_layout.topRow * rowBytes;
+    const bool caretInView = m_caret >= topAddress &&
+                             std::uint64_t(m_caret) < topAddress + std::uint64_t(std::max(m_layout.fullRows, 1)) * rowBytes;
+    in.topRow = 0;
+    const std::uint32_t newRowBytes = computeHexLayout(in).rowBytes;
+    in.topRow = topAddress / newRowBytes;
     m_layout = computeHexLayout(in);
+    if (caretInView && m_caret < m_image.length()) m_layout.topRow = topRowShowing(m_layout, m_caret, m_caret);
 
     prepareCells();
     scheduleScrollBarUpdate();

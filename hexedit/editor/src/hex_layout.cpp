@@ -4,6 +4,8 @@
 
 namespace quorvel::hexedit {
 
+int columnGap(int charWidth) { return std::max(kMargin, charWidth * 2 / 3); }
+
 std::uint32_t fittedRowBytes(int dataWidth, int addrWidth, int charWidth, bool showAscii)
 {
     int cw = std::max(charWidth, 1);
@@ -12,7 +14,7 @@ std::uint32_t fittedRowBytes(int dataWidth, int addrWidth, int charWidth, bool s
     // last byte of a row needs no trailing blank, so it fits in two.
     int perByte = showAscii ? 4 * cw : 3 * cw;
     int lastByte = showAscii ? 3 * cw : 2 * cw;
-    if (showAscii) available -= kMargin;
+    if (showAscii) available -= columnGap(cw);
     if (available < 0) return 1;
     int n = available / perByte;
     if (available % perByte >= lastByte) ++n;
@@ -49,7 +51,7 @@ HexLayout computeHexLayout(const HexLayoutInput& in)
     }
 
     out.addrX = 0;
-    out.addrWidth = in.showAddress ? static_cast<int>(in.addressDigits) * cw + kMargin : 0;
+    out.addrWidth = in.showAddress ? static_cast<int>(in.addressDigits) * cw + columnGap(cw) : 0;
 
     std::uint32_t rowBytes;
     if (!in.multiline)
@@ -63,7 +65,7 @@ HexLayout computeHexLayout(const HexLayoutInput& in)
 
     out.hexX = out.addrX + out.addrWidth;
     const int hexText = (3 * static_cast<int>(rowBytes) - 1) * cw;
-    out.hexWidth = hexText + kMargin;
+    out.hexWidth = hexText + columnGap(cw);
     out.contentRight = out.hexX + hexText;
     if (in.showAscii) {
         out.asciiX = out.hexX + out.hexWidth;

@@ -96,7 +96,12 @@ void report(ResultReport kind, int result, const Host& host) {
             showResultText(withMeaning(printed("Erase error: %X", result), result));
         break;
     case ResultReport::Identifier:
-        serviceMessage(QV_MB_OK, "ID: %08X", cb.value);
+        // The pull-ups of an empty socket are no identifier: a failure, told as one.
+        if (result == 0 && identifierOfEmptySocket(cb.value) && host.currentChip())
+            serviceMessage(QV_MB_OK | QV_MB_ICONWARNING, "ID: %08X\r\n%s", cb.value,
+                           noChipAnswersText(cb.value, *host.currentChip()).c_str());
+        else
+            serviceMessage(QV_MB_OK, "ID: %08X", cb.value);
         break;
     case ResultReport::LockError:
         if (result) showResultText(withMeaning(printed("Lock error: %X", result), result));
@@ -393,6 +398,7 @@ std::string outcomeText(const DeviceCommand& command, int result, const ControlB
         break;
     case ResultReport::Identifier:
         if (result) return name + " failed: " + error;
+        if (identifierOfEmptySocket(cb.value)) return name + " failed: no chip answers (" + hex(cb.value, 8) + ")";
         return name + ": " + hex(cb.value, 8);
     default:
         if (result) return name + " failed: " + error;

@@ -61,6 +61,17 @@ void CMainFrame::setUpChipCombo()
     // Text left that is no pick: the box shows the current chip again.
     // (The box alone is touched: focus leaves it also while the frame goes away.)
     QComboBox* combo = m_chipCombo;
+    // Return with one chip left in the pop-up ("1001": M27C1001) picks it.
+    connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, combo, completer] {
+        if (combo->findText(combo->currentText(), Qt::MatchFixedString) >= 0) return; // the box took it itself
+        completer->setCompletionPrefix(combo->currentText());
+        if (completer->completionCount() != 1) return;
+        const int index = combo->findText(completer->currentCompletion(), Qt::MatchFixedString);
+        if (index < 0) return;
+        completer->popup()->hide();
+        combo->setCurrentIndex(index);
+        OnChipSelected();
+    });
     connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo] {
         const int current = combo->currentIndex();
         if (current >= 0 && combo->currentText() != combo->itemText(current))
@@ -102,35 +113,49 @@ void CMainFrame::selectChipNumber(unsigned number)
 void CMainFrame::OnDetect()
 {
     const host::Detection found = host::detectChip(m_host);
+    const QString id = QString::fromStdString(host::identifierText(found.id));
+    const auto chipName = [this](unsigned number) { return QString::fromStdString(m_host.chips().chipAt(number)->name); };
+    // Every outcome ends in the status bar, the chip chosen or not.
+    const auto tell = [this](const QString& text) { setStatus(text.toStdString()); };
     switch (found.outcome) {
     case host::Detection::Outcome::Refused:
         return;
     case host::Detection::Outcome::Failed:
         host::ShowResult("Detect error: %X", found.result);
+        tell(QStringLiteral("Detect failed: error %1").arg(QString::number(found.result, 16).toUpper()));
         return;
     case host::Detection::Outcome::One:
         selectChipNumber(found.matches.front());
+        tell(QStringLiteral("Detect: ID %1 is the %2").arg(id, chipName(found.matches.front())));
         return;
     case host::Detection::Outcome::Alike:
         selectChipNumber(found.matches.front());
-        setStatus(host::detectionText(found, m_host.chips(), m_host.boundModule()));
+        tell(QString::fromStdString(host::detectionText(found, m_host.chips(), m_host.boundModule())));
         return;
-    case host::Detection::Outcome::None:
-        platform::messageBox(host::detectionText(found, m_host.chips(), m_host.boundModule()));
+    case host::Detection::Outcome::None: {
+        const std::string text = host::detectionText(found, m_host.chips(), m_host.boundModule());
+        platform::messageBox(text, QV_MB_OK | QV_MB_ICONWARNING);
+        tell(QStringLiteral("Detect: ") + QString::fromStdString(text) + QStringLiteral("; the chip stays"));
         return;
+    }
     case host::Detection::Outcome::Several: {
         QStringList entries;
         for (std::size_t i = 0; i < found.matches.size(); ++i)
-            entries << QString::fromStdString(m_host.chips().chipAt(found.matches[i])->name + ": " +
-                                              found.differences[i]);
+            entries << chipName(found.matches[i]) + QStringLiteral(": ") + QString::fromStdString(found.differences[i]);
         const QString question = QStringLiteral("ID %1: %2 chips of %3 have it and program differently. Which one is "
                                                 "in the socket?")
-                                     .arg(QString::fromStdString(host::identifierText(found.id)))
+                                     .arg(id)
                                      .arg(found.matches.size())
                                      .arg(QString::fromStdString(m_host.boundModule()));
         CChipChoiceDialog dialog(question, entries, this);
-        if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return;
-        selectChipNumber(found.matches[std::size_t(dialog.chosen())]);
+        const QString several = QStringLiteral("Detect: ID %1 fits %2 chips").arg(id).arg(found.matches.size());
+        if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) {
+            tell(several + QStringLiteral("; none chosen, the chip stays"));
+            return;
+        }
+        const unsigned chosen = found.matches[std::size_t(dialog.chosen())];
+        selectChipNumber(chosen);
+        tell(several + QStringLiteral("; the ") + chipName(chosen) + QStringLiteral(" chosen"));
         return;
     }
     }

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "quorvel/gui/production_dialog.h"
 #include "quorvel/image/buffer_ops.h"
@@ -21,10 +22,12 @@
 #include "quorvel/image/image_files.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/image/rom_hashes.h"
+#include "quorvel/image/undo_history.h"
 #include "quorvel/host/board_guard.h"
 #include "quorvel/host/host.h"
 #include "quorvel/host/read_passes.h"
 #include "quorvel/platform/message_box.h"
+#include "quorvel/module_abi.h"
 #include "quorvel/resources/tables.h"
 
 namespace quorvel::gui {
@@ -62,6 +65,8 @@ void CMainFrame::updateCommandStates()
     if (m_toolBar) m_actions[kIdViewToolbar]->setChecked(!m_toolBar->isHidden());
     m_actions[kIdViewStatusBar]->setChecked(!statusBar()->isHidden());
     if (m_overview) m_actions[kIdViewOverview]->setChecked(!m_overview->isHidden());
+    const int rowsId = m_rowBytes == 8 ? kIdViewRows8 : m_rowBytes == 16 ? kIdViewRows16 : m_rowBytes == 32 ? kIdViewRows32 : kIdViewRowsFit;
+    m_actions[rowsId]->setChecked(true);
 }
 
 QAction* CMainFrame::action(int id) const
@@ -88,13 +93,26 @@ void CMainFrame::registerHandlers()
         setCommandHandler(
             deviceCommandId(code),
             [this, code, name] {
+                // A Read replaces the image: changes no file holds are asked about first.
+                if (code == QV_CMD_READ && !mayDropChanges("reading the chip over them")) return;
                 runOnBoard(name, [this, code] {
                     // The question names the file the image came from.
                     host::ChangeRequest change;
                     if (m_fileName != QString::fromLatin1(kUntitled)) change.source = m_fileName.toStdString();
-                    const int result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
-                    if (result == 0 && code == QV_CMD_READ && m_host.settings().readtwice && !readAgainAndCompare())
-                        return;
+                    int result = 0;
+                    bool passesAgree = true;
+                    // A Read (with the passes that check it), and the marks Write and
+                    // Compare set, can be undone as one step.
+                    runAsOneStep([&] {
+                        result = host::runDeviceCommand(m_host, code, *this, host::IdMismatch::Ask, &change);
+                        if (result == 0 && code == QV_CMD_READ && m_host.settings().readtwice)
+                            passesAgree = readAgainAndCompare();
+                    });
+                    if (code == QV_CMD_READ && result == 0) {
+                        m_source = ImageSource::Device;
+                        m_modified = false; // the chip holds it
+                    }
+                    if (!passesAgree) return;
                     if (result == 0 && (code == QV_CMD_READ || (code == QV_CMD_COMPARE && m_host.cb().value == 0)))
                         showHashes();
                 });
@@ -116,11 +134,26 @@ void CMainFrame::registerHandlers()
     // Bar 59392 is the toolbar alone; the bar with the two lists stays.
     setCommandHandler(kIdViewToolbar, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
     setCommandHandler(kIdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    for (const auto& [id, count] : {std::pair{kIdViewRowsFit, 0}, std::pair{kIdViewRows8, 8}, std::pair{kIdViewRows16, 16},
+                                    std::pair{kIdViewRows32, 32}}) {
+        const int n = count;
+        setCommandHandler(id, [this, n] {
+            setRowBytes(n);
+            m_host.profile().writeInt(kRowBytesSection, kRowBytesKey, n);
+        });
+    }
     setCommandHandler(kIdViewOverview, [this] {
         const bool show = m_overview->isHidden();
         m_overview->setVisible(show);
         m_host.settings().overview = show; // written at Exit with the other settings
     });
+}
+
+void CMainFrame::setRowBytes(int count)
+{
+    m_rowBytes = count == 8 || count == 16 || count == 32 ? count : 0; // anything else in the file: fit
+    m_editor->SetBytesPerRow(m_rowBytes ? std::uint32_t(m_rowBytes) : 16, m_rowBytes == 0, true);
+    if (m_actions.count(kIdViewRowsFit)) updateCommandStates();
 }
 
 FileChooser& CMainFrame::fileChooser()
@@ -142,6 +175,9 @@ void CMainFrame::OnFileOpen()
                                               m_romLane, &m_addressing);
     if (!bytes) return;
     m_editor->SetData(bytes->data(), size, true);
+    m_undo->clear(); // Undo goes back as far as the file
+    m_source = ImageSource::File;
+    m_modified = false;
     setFileName(QFileInfo(file.path).absoluteFilePath());
     showHashes();
 }
@@ -196,6 +232,8 @@ void CMainFrame::OnFileSaveAs()
     if (!image::writeImageFile(file.path, scratch.data(), size, file.format, m_romLane,
                                  std::uint8_t(m_host.cb().emptyval), m_addressing.offset))
         return;
+    m_source = ImageSource::File;
+    m_modified = false;
     setFileName(QFileInfo(file.path).absoluteFilePath());
 }
 
@@ -204,7 +242,9 @@ void CMainFrame::OnExit()
     // Exit writes every setting; when that fails the user tries again, stays
     // (nothing of the session is lost) or leaves without saving. The close
     // box writes nothing.
+    if (!mayDropChanges("leaving")) return;
     if (m_host.saveSettingsForExit() == host::Host::ExitSave::Stay) return;
+    m_closeAsked = true;
     close();
 }
 
@@ -270,14 +310,5 @@ void CMainFrame::finishEnd()
 }
 
 void CMainFrame::powerDownBoard() { host::powerDownBoard(m_host); }
-
-void CMainFrame::closeEvent(QCloseEvent* event)
-{
-    if (m_progress && m_progress->isOpen()) {
-        event->ignore(); // a device command is running inside this window
-        return;
-    }
-    event->accept();
-}
 
 } // namespace quorvel::gui

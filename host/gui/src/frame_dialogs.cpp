@@ -2,6 +2,9 @@
 // libraries: Settings, the Buffer menu, the Options menu and the about box.
 #include "quorvel/gui/main_frame.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "quorvel/dialogs/about_box.h"
 #include "quorvel/dialogs/buffer_commands.h"
 #include "quorvel/dialogs/advanced_options.h"
@@ -30,7 +33,9 @@ void CMainFrame::registerDialogHandlers()
     // The buffer operations work on the image the editor holds, of the chip's size.
     const auto buffer = [this](auto operation) {
         return [this, operation] {
-            operation(*m_editor, m_host.cb().size);
+            const std::vector<std::uint8_t> before(m_editor->GetBuffer(), m_editor->GetBuffer() + m_editor->length());
+            runAsOneStep([&] { operation(*m_editor, m_host.cb().size); });
+            if (!std::equal(before.begin(), before.end(), m_editor->GetBuffer())) imageChanged();
             m_editor->requestRepaint();
         };
     };

@@ -2,6 +2,7 @@
 #include "quorvel/gui/main_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -10,12 +11,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "quorvel/hexedit/hex_edit_base.h"
 #include "quorvel/hexedit/overview_strip.h"
 #include "quorvel/hexedit/qt_convert.h"
+#include "quorvel/image/undo_history.h"
 #include "quorvel/host/chip_names.h"
 #include "quorvel/host/host.h"
 #include "quorvel/options/options_dialogs.h"
@@ -66,6 +69,7 @@ bool CMainFrame::Create()
     createAccelerators();
     registerHandlers();
     registerDialogHandlers();
+    registerEditHandlers();
     if (!m_editor || !m_toolBar || !m_dialogBar || !statusBar()) return false;
 
     m_progress = std::make_unique<CProgressPopup>(this, &m_host.profile());
@@ -78,13 +82,30 @@ bool CMainFrame::Create()
     m_editor->SetAddressDigits(6, false);
     m_editor->ShowAddress(true, false);
     m_editor->ShowAscii(true, false);
-    m_editor->SetBytesPerRow(16, true, false);
+    setRowBytes(m_host.profile().getInt(kRowBytesSection, kRowBytesKey, 0));
     ApplyEditorColours();
     ApplyEditorFont();
     setFocusProxy(m_editor);
     m_editor->setFocus();
     updateCommandStates();
+    if (const QScreen* s = screen()) fitIntoArea(s->availableGeometry());
     return true;
+}
+
+void CMainFrame::fitIntoArea(const QRect& area)
+{
+    // The window manager's frame around the window: known once it is shown,
+    // guessed before (a title bar and thin borders).
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size()
+                                    : QSize(8, fontMetrics().height() * 2 + 8);
+    const QSize room = (area.size() - frame).expandedTo(minimumSizeHint());
+    resize(size().boundedTo(room));
+    QRect placed = frameGeometry();
+    if (!area.contains(placed)) {
+        placed.moveTopLeft(QPoint(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())),
+                                  std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height()))));
+        move(placed.topLeft());
+    }
 }
 
 void CMainFrame::createEditor()
@@ -103,6 +124,8 @@ void CMainFrame::createEditor()
     row->addWidget(m_overview);
     setCentralWidget(client);
     connect(m_editor, &hexedit::CHexEditBase::addressMessage, this, &CMainFrame::OnAddressMessage);
+    connect(m_editor, &hexedit::CHexEditBase::editChanged, this, [this] { imageChanged(); });
+    m_undo = std::make_unique<image::UndoHistory>(m_editor->image());
 }
 
 void CMainFrame::createMenu()
@@ -135,6 +158,11 @@ void CMainFrame::createMenu()
     }
     for (int id : {int(kIdViewToolbar), int(kIdViewStatusBar), int(kIdViewOverview)})
         m_actions[id]->setCheckable(true);
+    auto* rows = new QActionGroup(this); // one of the four at a time
+    for (int id : {int(kIdViewRowsFit), int(kIdViewRows8), int(kIdViewRows16), int(kIdViewRows32)}) {
+        m_actions[id]->setCheckable(true);
+        rows->addAction(m_actions[id]);
+    }
 }
 
 void CMainFrame::createToolBars()
@@ -238,7 +266,11 @@ void CMainFrame::setStatus(std::string_view text)
     constexpr std::string_view running = " ...";
     if (m_progress && text.size() > running.size() && text.substr(text.size() - running.size()) == running) {
         const std::string_view operation = text.substr(0, text.size() - running.size());
-        m_progress->SetOperation(QString::fromLocal8Bit(operation.data(), qsizetype(operation.size())));
+        QString caption = QString::fromLocal8Bit(operation.data(), qsizetype(operation.size()));
+        // "Writing the M27C256", "Checking the M27C256"
+        if (caption.endsWith(QStringLiteral(" the chip"))) caption.chop(9);
+        if (m_chipSelected) caption += QStringLiteral(" the ") + paneText(kPaneChip);
+        m_progress->SetOperation(caption);
     }
     setPane(kPaneMessage, QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     statusBar()->clearMessage();
@@ -334,6 +366,7 @@ void CMainFrame::FillChipCombo()
         if (chips.chipAt(m_chipCombo->itemData(i).toUInt()) == former.chip) remembered = i;
     m_chipCombo->setCurrentIndex(remembered >= 0 ? remembered : 0);
     m_currentChip = m_chipCombo->currentData().toUInt();
+    mayCarryImage(*chips.chipAt(m_currentChip), false);
     ApplyChip(*chips.chipAt(m_currentChip), true);
     const std::string& told = former.chip ? former.note : former.refusal;
     if (!told.empty() && m_host.findChip(lastchip) == nullptr) setStatus(told);
@@ -348,6 +381,11 @@ void CMainFrame::OnChipSelected()
         m_editor->setFocus();
         return;
     }
+    if (m_chipSelected && !mayCarryImage(*chip, true)) { // the user keeps the chip and the image
+        if (const int index = m_chipCombo->findData(m_currentChip); index >= 0) m_chipCombo->setCurrentIndex(index);
+        m_editor->setFocus();
+        return;
+    }
     m_host.settings().lastchip = chip->name;
     m_currentChip = n;
     ApplyChip(*chip, false);
@@ -357,14 +395,27 @@ void CMainFrame::OnChipSelected()
 
 void CMainFrame::ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults)
 {
+    // An image from a file, the chip or the user's hands goes over to the new chip.
+    std::vector<std::uint8_t> before;
+    if (m_chipSelected && keepsImage() && m_editor->GetBuffer())
+        before.assign(m_editor->GetBuffer(), m_editor->GetBuffer() + m_editor->length());
     m_host.applyChip(chip, rebuildModuleDefaults); // ControlBlock, blank image, command 1, options
     m_chipSelected = true;
+    std::string kept;
+    carryImage(before, kept);
+    m_undo->clear(); // nothing of another chip's image to go back to
     // The last command's outcome was about the chip before; the row's notes
     // are said once, here.
-    std::string notes;
+    std::string notes = kept;
     for (const std::string& line : m_host.takeChipNotes()) notes += (notes.empty() ? "" : " ") + line;
     setStatus(notes.empty() ? std::string(host::kReadyText) : notes);
-    setFileName(QString::fromLatin1(kUntitled));
+    if (before.empty()) {
+        m_source = ImageSource::Blank;
+        m_modified = false;
+        setFileName(QString::fromLatin1(kUntitled));
+    } else if (before.size() != m_editor->length()) {
+        m_modified = true; // the file no longer holds this image
+    }
     setPane(kPaneChip, QString::fromStdString(chip.name));
     setPane(kPaneSize, FormatSize(chip.size, chip.width));
     UpdateVoltagePanes();
@@ -381,6 +432,9 @@ void CMainFrame::ApplyNoChip()
     setStatus(host::kReadyText);
     m_host.cb().size = 0;
     m_editor->SetData(nullptr, 0, true);
+    m_undo->clear();
+    m_source = ImageSource::Blank;
+    m_modified = false;
     setFileName(QString::fromLatin1(kUntitled));
     setPane(kPaneChip, QStringLiteral("Chip: none"));
     setPane(kPaneSize, QStringLiteral("size: 0"));

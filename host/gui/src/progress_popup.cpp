@@ -207,6 +207,18 @@ bool CProgressPopup::eventFilter(QObject* watched, QEvent* event)
         Cancel();
         return true;
     }
+    if (event->type() == QEvent::WindowStateChange && watched == m_window.get() && m_window->isMinimized()) {
+        // Minimised alone it would leave a disabled main window and no way
+        // to cancel: it goes down and comes back with the main window.
+        if (m_owner) m_owner->showMinimized();
+        if (m_owner) m_owner->installEventFilter(this);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::WindowStateChange && m_owner && watched == m_owner && !m_owner->isMinimized() &&
+        m_window && m_window->isMinimized()) {
+        m_window->showNormal();
+        return QObject::eventFilter(watched, event);
+    }
     if (!m_pumping || m_cancelled) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_escCancels) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

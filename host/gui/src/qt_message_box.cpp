@@ -1,7 +1,10 @@
 #include "quorvel/gui/qt_message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "quorvel/module_abi.h"
 
@@ -63,6 +66,15 @@ int QtMessageBoxService::show(std::string_view text, unsigned flags)
     QMessageBox box(iconFor(flags), QString::fromLatin1(platform::kMessageBoxCaption), messageBoxText(text),
                     buttonsFor(flags), parent);
     box.setTextFormat(Qt::PlainText); // a module's text is shown as it is, never as markup
+    // A short text ("3 Errors") makes a box so narrow that the window
+    // manager cuts its title down to "..": the box is as wide as the title
+    // and the title bar's buttons need.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QFontMetrics fm(box.font());
+        const int width = fm.horizontalAdvance(box.windowTitle()) + 16 * fm.averageCharWidth();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const bool tryContinue = (flags & 0x0F) == QV_MB_CANCELTRYCONTINUE;
     if (tryContinue) {
         box.button(QMessageBox::Retry)->setText(QStringLiteral("&Try Again"));

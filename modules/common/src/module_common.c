@@ -179,7 +179,7 @@ int qv_data_lines_driven(ControlBlock *cb, uint8_t rd1, uint8_t readControl)
 
 int qv_not_inserted(ControlBlock *cb, const char *message)
 {
-    cb->message(QV_MB_ICONQUESTION, "%s", message);
+    cb->message(QV_MB_ICONWARNING, "%s", message); /* a notice, not a question */
     return QV_NOT_INSERTED;
 }
 

@@ -21,20 +21,33 @@ struct Typed {
     const char* text;
     bool accepted;
     const char* message;  // "" for none
+    std::uint32_t value = 0;  // after OK
 };
 
 }  // namespace
 
 TEST(BufferDialog, ValueIsValidatedAndARefusedValueKeepsTheDialogOpen) {
+    const char* range = "Please enter an integer between 0 and 255.";
+    const char* number = "Please enter a number: decimal (170) or hex (AA, 0xAA, AAh).";
     const Typed cases[] = {
-        {"171", true, ""},
-        {" 255 ", true, ""},
-        {"0", true, ""},
-        {"256", false, "Please enter an integer between 0 and 255."},
-        {"abc", false, "Please enter an unsigned integer."},
-        {"-1", false, "Please enter an unsigned integer."},
-        {"", false, "Please enter an unsigned integer."},
-        {"12abc", false, "Please enter an unsigned integer."},
+        {"171", true, "", 171},
+        {" 255 ", true, "", 255},
+        {"0", true, "", 0},
+        {"AA", true, "", 0xAA},
+        {"0xAA", true, "", 0xAA},
+        {"0Xff", true, "", 0xFF},
+        {"AAh", true, "", 0xAA},
+        {" 10h ", true, "", 0x10},
+        {"10", true, "", 10},  // digits alone are decimal
+        {"256", false, range},
+        {"100h", false, range},
+        {"abc", false, range},  // hex ABC
+        {"-1", false, number},
+        {"", false, number},
+        {"0x", false, number},
+        {"h", false, number},
+        {"0xAG", false, number},
+        {"12 34", false, number},
     };
     for (const Typed& c : cases) {
         platform::ScriptedMessageBoxes boxes;
@@ -51,6 +64,7 @@ TEST(BufferDialog, ValueIsValidatedAndARefusedValueKeepsTheDialogOpen) {
         if (c.accepted) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_TRUE(boxes.texts().empty());
+            EXPECT_EQ(dialog.m_value, c.value) << c.text;
         } else {
             EXPECT_EQ(boxes.texts(), std::vector<std::string>{c.message}) << c.text;
         }
@@ -114,6 +128,6 @@ TEST(BufferDialog, ResultBoxesShowTheirCaptionsAndTexts) {
     platform::ScopedMessageBoxService scope(&boxes);
     dialogs::showCheckSum(image, 9);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "01DD");
+    EXPECT_EQ(boxes.shown()[0].text, "Check sum (the bytes added up, 16 bits): 01DD");
     EXPECT_EQ(boxes.shown()[0].flags, 0u);
 }

@@ -8,9 +8,14 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "modal_driver.h"
+#include "scoped_app_font.h"
 #include "module_rig.h"
 #include "quorvel/dialogs/settings_dialog.h"
 
@@ -296,3 +301,37 @@ TEST_F(SettingsDialog, CheckWarnsWhenTheBoardDoesNotAnswer) {
         << rig.boxes().shown()[0].text;
     EXPECT_EQ(rig.boxes().shown()[0].flags, unsigned(QV_MB_OK | QV_MB_ICONWARNING));
 }
+
+namespace {
+
+QRect buttonTextRoom(QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = button->rect();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// "Check" and every other button show their whole text at the default font
+// and at a large one, inside the dialog and their group box.
+TEST_F(SettingsDialog, EveryButtonFitsItsTextAtEveryFont) {
+    for (const QFont& font : {QApplication::font(), quorvel::test::largeAppFont()}) {
+        quorvel::test::ScopedAppFont scoped(font);
+        const std::string at = " at " + std::to_string(font.pointSizeF()) + " pt";
+        run([&](CSettingsDlg& dialog) {
+            const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+            ASSERT_GE(buttons.size(), 8);
+            for (QPushButton* b : buttons) {
+                const QFontMetrics fm(b->font());
+                EXPECT_LE(fm.horizontalAdvance(b->text()), buttonTextRoom(b).width()) << b->text().toStdString() << at;
+                EXPECT_TRUE(dialog.rect().contains(b->geometry())) << b->text().toStdString() << at;
+                for (QPushButton* other : buttons)
+                    if (other != b) EXPECT_FALSE(b->geometry().intersects(other->geometry())) << b->text().toStdString() << at;
+            }
+            for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+                EXPECT_TRUE(dialog.rect().contains(box->geometry())) << box->title().toStdString() << at;
+            dialog.reject();
+        });
+    }
+}
+
+}  // namespace

@@ -25,7 +25,7 @@ struct ShownEditor {
         editor->SetEditorFont(font, false);
         QFontMetrics fm(font);
         cw = fm.horizontalAdvance(QLatin1Char('0'));
-        lh = fm.height();
+        lh = quorvel::hexedit::glyphLineHeight(font);
         editor->Create(QStringLiteral("name"), kHesMultiline, QRect(), window.get(), 0xE900);
     }
 

@@ -161,20 +161,22 @@ TEST(EditorKeys, ShiftWithAHexLetterExtendsFromTheCaret)
     EXPECT_EQ(bed.editor->selectionEnd(), 5u);
 }
 
-TEST(EditorKeys, KeypadKeysSetInvertAndClearTheMarks)
+TEST(EditorKeys, PlusMinusAndStarSetClearAndInvertTheMarks)
 {
-    InputBed bed(0);
-    bed.fill(20, 0);
-    bed.editor->SetMark(3, true, false);
-    bed.key(Qt::Key_Asterisk, Qt::KeypadModifier);
-    for (std::uint32_t i = 0; i < 20; ++i) EXPECT_EQ(bed.editor->IsMarked(i), i != 3) << i;
-    bed.key(Qt::Key_Minus, Qt::KeypadModifier);
-    for (std::uint32_t i = 0; i < 20; ++i) EXPECT_FALSE(bed.editor->IsMarked(i)) << i;
-    bed.key(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(bed.editor->markBitmap(), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
-    // The main keyboard's minus is no mark key.
-    QTest::keyClick(bed.editor, '-');
-    EXPECT_TRUE(bed.editor->IsMarked(7));
+    // The keypad's keys and the main keyboard's alike.
+    for (const Qt::KeyboardModifiers pad : {Qt::KeyboardModifiers(Qt::KeypadModifier), Qt::KeyboardModifiers()}) {
+        SCOPED_TRACE(pad == Qt::KeypadModifier ? "keypad" : "main keyboard");
+        InputBed bed(0);
+        bed.fill(20, 0);
+        bed.editor->SetMark(3, true, false);
+        bed.key(Qt::Key_Asterisk, pad);
+        for (std::uint32_t i = 0; i < 20; ++i) EXPECT_EQ(bed.editor->IsMarked(i), i != 3) << i;
+        bed.key(Qt::Key_Minus, pad);
+        for (std::uint32_t i = 0; i < 20; ++i) EXPECT_FALSE(bed.editor->IsMarked(i)) << i;
+        bed.key(Qt::Key_Plus, pad);
+        EXPECT_EQ(bed.editor->markBitmap(), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(bed.editor->GetByte(0), 0) << "no key typed a byte";
+    }
 }
 
 TEST(EditorKeys, CtrlKeysGoToTheEditorBeforeTheWindowsShortcuts)

@@ -190,3 +190,53 @@ TEST_F(PaintFixture, CellsAreTheGlyphsDrawnDirectlyAtEveryPixelRatio)
 }
 
 } // namespace
+
+namespace {
+
+// Dark pixels of an image: the ink of black text on white.
+int inkIn(const QImage& image, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) ++n;
+    return n;
+}
+
+} // namespace
+
+// At fractional screen scales each ASCII cell holds the whole glyph: the
+// same glyph drawn without a cell around it has no ink the cell lacks.
+TEST(GlyphCells, HoldTheWholeGlyphAtFractionalScales)
+{
+    for (const int pixelSize : {13, 21}) {
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(pixelSize);
+        const QFontMetrics fm(font);
+        for (const qreal ratio : {1.0, 1.25, 1.5}) {
+            CellAtlas atlas;
+            atlas.reset(font, fm.horizontalAdvance(QLatin1Char('0')), glyphLineHeight(font), ratio);
+            const QImage strip = atlas.strip(CellAtlas::Kind::Ascii, qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255));
+            for (const char c : {'_', 'g', 'y', '|'}) {
+                SCOPED_TRACE(std::string(1, c) + " at " + std::to_string(ratio) + ", " + std::to_string(pixelSize) + " px");
+                const QRect cell = atlas.source(CellAtlas::Kind::Ascii, std::uint8_t(c));
+                // The glyph at the same baseline, with room all round.
+                QImage free(cell.width() * 3, cell.height() * 3, QImage::Format_RGB32);
+                free.fill(Qt::white);
+                free.setDevicePixelRatio(ratio);
+                {
+                    QPainter p(&free);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(cell.width() / ratio, cell.height() / ratio + fm.ascent()), QString(QLatin1Char(c)));
+                }
+                free.setDevicePixelRatio(1);
+                const int whole = inkIn(free, free.rect());
+                ASSERT_GT(whole, 0);
+                EXPECT_EQ(inkIn(strip, cell), whole) << "the cell cuts the glyph";
+                const QRect below(cell.width(), 2 * cell.height(), cell.width(), cell.height());
+                EXPECT_EQ(inkIn(free, below), 0) << "ink below the row";
+            }
+        }
+    }
+}

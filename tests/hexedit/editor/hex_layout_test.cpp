@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "case_name.h"
 
 using namespace quorvel::hexedit;
@@ -48,7 +50,7 @@ TEST_P(RowBytes, FollowTheWidthAndTheSettings)
     EXPECT_EQ(l.rowBytes, c.expectRowBytes) << c.what;
     EXPECT_EQ(l.addrWidth, c.expectAddrWidth) << c.what;
     EXPECT_EQ(l.hexX, l.addrWidth) << c.what;
-    EXPECT_EQ(l.hexWidth, (3 * int(l.rowBytes) - 1) * c.charWidth + kMargin) << c.what;
+    EXPECT_EQ(l.hexWidth, (3 * int(l.rowBytes) - 1) * c.charWidth + columnGap(c.charWidth)) << c.what;
     if (c.showAscii) {
         EXPECT_EQ(l.asciiX, l.hexX + l.hexWidth) << c.what;
         EXPECT_EQ(l.asciiWidth, int(l.rowBytes) * c.charWidth) << c.what;
@@ -73,6 +75,23 @@ INSTANTIATE_TEST_SUITE_P(Table, RowBytes, ::testing::Values(
     RowBytesCase{"single row holds the image", 600, false, false, false, false, 16, 100, 8, 100, 0},
     RowBytesCase{"single row capped at 341", 600, false, false, false, false, 16, 100000, 8, kMaxRowBytes, 0},
     RowBytesCase{"single row of an empty image", 600, false, false, false, false, 16, 0, 8, 1, 0}), quorvel::test::CaseName());
+
+TEST(HexLayout, ColumnGapsGrowWithTheFont)
+{
+    // The default fonts keep the 5-pixel gap; a 15-pixel "0" gets 10.
+    for (const auto& [cw, gap] : {std::pair{1, 5}, std::pair{8, 5}, std::pair{9, 6}, std::pair{15, 10}, std::pair{30, 20}}) {
+        HexLayoutInput in = base(2000, 160);
+        in.charWidth = cw;
+        in.addressDigits = 6;
+        in.showAddress = true;
+        in.showAscii = true;
+        in.length = 1000;
+        const HexLayout l = computeHexLayout(in);
+        EXPECT_EQ(columnGap(cw), gap) << cw;
+        EXPECT_EQ(l.hexX - (l.addrX + 6 * cw), gap) << cw;                       // address to first byte
+        EXPECT_EQ(l.asciiX - (l.hexX + (3 * int(l.rowBytes) - 1) * cw), gap) << cw; // last byte to ASCII
+    }
+}
 
 TEST(HexLayout, RowsOfAPartlyVisibleLastRow)
 {

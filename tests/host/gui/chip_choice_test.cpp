@@ -123,6 +123,26 @@ TEST_F(ChipChoice, AWholeNameInAnyCaseAndReturnSelectsThatChip)
     EXPECT_EQ(bed->host->settings().lastchip, "Am28F010");
 }
 
+TEST_F(ChipChoice, ReturnPicksTheOneChipLeftInThePopUp)
+{
+    start("28F010", "28F010");
+    type(QStringLiteral("256")); // only 28F256A holds it
+    QAbstractItemView* popup = combo->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Return); // no row chosen in the pop-up
+    QApplication::processEvents();
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("28F256A"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("28F256A"));
+    EXPECT_EQ(bed->host->settings().lastchip, "28F256A");
+
+    type(QStringLiteral("28F0")); // three chips: Return picks none
+    QTest::keyClick(combo->completer()->popup(), Qt::Key_Return);
+    bed->editor().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("28F256A"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("28F256A"));
+}
+
 TEST_F(ChipChoice, TextThatIsNoPickLeavesTheChipAsItWas)
 {
     start("28F010", "28F512");
@@ -141,10 +161,10 @@ TEST_F(ChipChoice, DetectIsADeviceMenuItemWithoutAToolbarButton)
     start("28F010", "28F010");
     QAction* detect = frame->action(kIdDeviceDetect);
     ASSERT_NE(detect, nullptr);
-    EXPECT_EQ(detect->text(), QStringLiteral("Detect"));
+    EXPECT_EQ(detect->text(), QStringLiteral("De&tect"));
     QMenu* device = nullptr;
     for (QAction* a : frame->menuBar()->actions())
-        if (a->text() == QStringLiteral("Device")) device = a->menu();
+        if (a->text() == QStringLiteral("&Device")) device = a->menu();
     ASSERT_NE(device, nullptr);
     const QList<QAction*> items = device->actions();
     const qsizetype at = items.indexOf(detect);
@@ -163,6 +183,7 @@ TEST_F(ChipChoice, DetectSelectsTheOneChipWithTheIdentifier)
     EXPECT_EQ(combo->currentText(), QStringLiteral("28F010"));
     EXPECT_EQ(bed->host->settings().lastchip, "28F010");
     EXPECT_EQ(bed->host->cb().size, 131072u);
+    EXPECT_EQ(frame->paneText(kPaneMessage), QStringLiteral("Detect: ID 00B40089 is the 28F010"));
 
     // Detecting the chip that is already current keeps the image.
     bed->editor().SetByte(0, 0x12);
@@ -189,6 +210,7 @@ TEST_F(ChipChoice, DetectTellsNoneAndLeavesTheChip)
         EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("28F512"));
         EXPECT_EQ(bed->host->settings().lastchip, "28F512");
         EXPECT_EQ(bed->editor().GetByte(0), 0x12);
+        EXPECT_EQ(frame->paneText(kPaneMessage), QStringLiteral("Detect: ") + QString::fromLatin1(c.message) + QStringLiteral("; the chip stays"));
         frame = nullptr;
         bed.reset();
     }
@@ -222,12 +244,14 @@ TEST_F(ChipChoice, DetectOffersTheChoiceWhenTheMatchesProgramDifferently)
     EXPECT_TRUE(bed->messages().empty()) << ::testing::PrintToString(bed->messages());
     EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("Slow28F010"));
     EXPECT_EQ(bed->host->cb().vpp, 125);
+    EXPECT_EQ(frame->paneText(kPaneMessage), QStringLiteral("Detect: ID 00B40089 fits 2 chips; the Slow28F010 chosen"));
 
     // Cancel: the chip stays as it was.
     quorvel::test::whenModalOpens<gui::CChipChoiceDialog>([](gui::CChipChoiceDialog& dialog) { dialog.reject(); });
     ASSERT_TRUE(frame->runCommand(kIdDeviceDetect));
     EXPECT_EQ(frame->paneText(kPaneChip), QStringLiteral("Slow28F010"));
     EXPECT_EQ(bed->host->settings().lastchip, "Slow28F010");
+    EXPECT_EQ(frame->paneText(kPaneMessage), QStringLiteral("Detect: ID 00B40089 fits 2 chips; none chosen, the chip stays"));
 }
 
 } // namespace

@@ -91,8 +91,8 @@ TEST(FrameFiles, SaveAsOffersTheCurrentNameAndTakesTheSavedPath)
     f.OnFileSaveAs(); // cancelled, but it offered the saved path
     EXPECT_EQ(bed.files.offered.at(1), q(target));
 
-    bed.pickChip(1);
-    EXPECT_EQ(f.title(), QStringLiteral("Quorvel 0.38 - Untitled.bin"));
+    bed.pickChip(1); // the saved image goes over to the other chip, its name with it
+    EXPECT_EQ(f.title(), QStringLiteral("Quorvel 0.38 - ") + q(target));
 }
 
 TEST(FrameFiles, AFailedSaveKeepsTheOldFileNameAndCaption)

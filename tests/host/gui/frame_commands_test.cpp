@@ -13,11 +13,13 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "case_name.h"
 #include "quorvel/resources/ids.h"
+#include "quorvel/resources/tables.h"
 
 using namespace quorvel;
 using namespace quorvel::resources;
@@ -77,8 +79,8 @@ TEST(MainFrame, EachDeviceCommandHasAMenuItemNamedAsTheCoreNamesIt)
     for (const host::DeviceCommand& c : host::kDeviceCommands) {
         const QAction* action = f.action(deviceCommandId(c.code));
         ASSERT_NE(action, nullptr) << c.name;
-        // The menu text is the name, then the key after a tab where it has one.
-        EXPECT_EQ(action->text().section(QLatin1Char('\t'), 0, 0).toStdString(), c.name);
+        // The menu text is the name with its mnemonic, then the key after a tab where it has one.
+        EXPECT_EQ(action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString(), c.name);
     }
     EXPECT_EQ(deviceCommandId(QV_CMD_SELECT), 0);
 }
@@ -95,7 +97,7 @@ TEST(MainFrame, DetectTellsAFailedReadIdAndAnIdentifierNoChipHas)
     ASSERT_TRUE(f.runCommand(kIdDeviceDetect));
     EXPECT_EQ(bed.messages().back(), "Detect error: 102");
     EXPECT_EQ(bed.module.commands().back(), QV_CMD_READ_ID);
-    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Ready"));
+    EXPECT_EQ(f.paneText(kPaneMessage), QStringLiteral("Detect failed: error 102"));
 }
 
 struct ResultCase {
@@ -154,6 +156,15 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceResults, ::testing::Values(
     ResultCase{"read id", kIdDeviceReadId, 8, 0, 0, 0x1F51, {"ID: 00001F51"}, "Read ID: 00001F51"},
     ResultCase{"read id even on failure", kIdDeviceReadId, 8, 0x103, 0, 0xC2A5, {"ID: 0000C2A5"},
                "Read ID failed: error 103"},
+    // The pull-ups of an empty socket: no identifier, a failure.
+    ResultCase{"read id of an empty socket", kIdDeviceReadId, 8, 0, 0, 0x00FF00FF,
+               {"ID: 00FF00FF\r\nNo chip answers in the socket: the ID reads 00FF00FF (the socket is empty, or it "
+                "holds another part than FIX256)"},
+               "Read ID failed: no chip answers (00FF00FF)"},
+    ResultCase{"read id of all ones", kIdDeviceReadId, 8, 0, 0, 0xFFFFFFFF,
+               {"ID: FFFFFFFF\r\nNo chip answers in the socket: the ID reads FFFFFFFF (the socket is empty, or it "
+                "holds another part than FIX256)"},
+               "Read ID failed: no chip answers (FFFFFFFF)"},
     ResultCase{"test shows no box", kIdDeviceTest, 9, 0x103, 0, 0, {}, "Test failed: error 103"},
     ResultCase{"test ok", kIdDeviceTest, 9, 0, 0, 0, {}, "Test done in 0.0 s"},
     ResultCase{"lock error", kIdDeviceLock, 10, 3, 0, 0, {"Lock error: 3"}, "Lock failed: error 3"},
@@ -240,7 +251,8 @@ TEST(MainFrame, BufferAndOptionCommandsReachTheirHandlers)
 
     ASSERT_TRUE(f.runCommand(kIdBufferChecksum));
     ASSERT_EQ(bed.messages().size(), 1u);
-    EXPECT_EQ(bed.messages()[0].size(), 4u) << bed.messages()[0]; // "%04X"
+    EXPECT_EQ(bed.messages()[0].size(), 45u) << bed.messages()[0]; // named, then "%04X"
+    EXPECT_TRUE(bed.messages()[0].starts_with("Check sum (the bytes added up, 16 bits): ")) << bed.messages()[0];
 
     ASSERT_TRUE(f.runCommand(kIdOptionsAdvanced)); // the fixture publishes no options
     EXPECT_EQ(bed.messages().back(), "No Advanced Options");
@@ -300,12 +312,12 @@ TEST(MainFrame, ToolbarButtonsMenusAndPromptsFollowTheTables)
     EXPECT_EQ(f.action(kIdDeviceBlank)->statusTip(), QStringLiteral("Blank Check"));
     EXPECT_EQ(f.action(kIdDeviceBlank)->toolTip(), QStringLiteral("BlankCheck"));
     EXPECT_EQ(f.action(kIdSettings)->statusTip(), QStringLiteral("Change settings"));
-    EXPECT_EQ(f.action(kIdDeviceWrite)->text(), QStringLiteral("Write\tF6"));
-    EXPECT_EQ(f.action(kIdOptionsDevice)->text(), QStringLiteral("Device\taF9"));
+    EXPECT_EQ(f.action(kIdDeviceWrite)->text(), QStringLiteral("&Write\tF6"));
+    EXPECT_EQ(f.action(kIdOptionsDevice)->text(), QStringLiteral("&Device\tAlt+F9"));
 
     QStringList menus;
     for (QAction* a : f.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "Buffer", "Device", "Options", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Buffer", "&Device", "&Options", "&Help"}));
     EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("1002")), f.moduleCombo());
     EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("1003")), f.chipCombo());
     EXPECT_EQ(f.windowIcon().isNull(), false);
@@ -355,7 +367,7 @@ TEST(MainFrame, CommandStatesAreAskedAgainBeforeAMenuOpens)
     bed.host->cb().supported[QV_CMD_READ] = 1; // as a module would after command 0
     QMenu* device = nullptr;
     for (QAction* a : f.menuBar()->actions())
-        if (a->text() == QStringLiteral("Device")) device = a->menu();
+        if (a->text() == QStringLiteral("&Device")) device = a->menu();
     ASSERT_NE(device, nullptr);
     emit device->aboutToShow();
     EXPECT_TRUE(read->isEnabled());
@@ -401,5 +413,20 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogCommands, ::testing::Values(
     DialogCase{"fill", kIdBufferFill, "Buffer"},
     DialogCase{"settings", kIdSettings, "Settings"},
     DialogCase{"about", kIdAppAbout, "About Quorvel"}), quorvel::test::CaseName());
+
+} // namespace
+
+namespace {
+
+// Two menu items of one id would run one handler for both.
+TEST(MainFrame, EveryMenuItemHasAnIdOfItsOwn)
+{
+    std::map<int, std::string> seen;
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind != MenuEntry::Item) continue;
+        const auto [at, inserted] = seen.emplace(e.id, e.text);
+        EXPECT_TRUE(inserted) << e.text << " has the id of " << at->second;
+    }
+}
 
 } // namespace

@@ -1,6 +1,6 @@
 // The Edit menu through the main window's routing: Copy and Paste reach the
-// editor from the menu, the toolbar and Ctrl+Insert / Shift+Insert; Cut and
-// Undo stay greyed and their keys do nothing.
+// editor from the menu, the toolbar and Ctrl+Insert / Shift+Insert; Cut,
+// Undo and Redo reach the frame's undo history by menu and keys.
 #include "frame_bed.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ QByteArray binaryOnClipboard()
     return mime && mime->hasFormat("BinaryData") ? mime->data("BinaryData") : QByteArray();
 }
 
-TEST(MainFrameEdit, CopyAndPasteReachTheEditorCutAndUndoStayGreyed)
+TEST(MainFrameEdit, CopyPasteCutUndoAndRedoReachTheirHandlers)
 {
     FrameBed bed;
     gui::CMainFrame& f = bed.open();
@@ -38,8 +38,10 @@ TEST(MainFrameEdit, CopyAndPasteReachTheEditorCutAndUndoStayGreyed)
 
     EXPECT_TRUE(f.action(kIdEditCopy)->isEnabled());
     EXPECT_TRUE(f.action(kIdEditPaste)->isEnabled());
-    EXPECT_FALSE(f.action(kIdEditCut)->isEnabled());
-    EXPECT_FALSE(f.action(kIdEditUndo)->isEnabled());
+    EXPECT_FALSE(f.action(kIdEditCut)->isEnabled()) << "nothing selected";
+    f.updateCommandStates();
+    EXPECT_TRUE(f.action(kIdEditUndo)->isEnabled()) << "the bytes set are changes";
+    EXPECT_FALSE(f.action(kIdEditRedo)->isEnabled());
 
     // Menu item Copy.
     QGuiApplication::clipboard()->clear();
@@ -64,16 +66,28 @@ TEST(MainFrameEdit, CopyAndPasteReachTheEditorCutAndUndoStayGreyed)
     EXPECT_EQ(e.GetByte(50), 0xA2);
     EXPECT_EQ(e.selectionStart(), 50u);
 
-    // Cut's and Undo's keys do nothing to the image or the clipboard.
-    std::vector<std::uint8_t> before(e.length());
-    e.GetData(before.data(), e.length());
-    for (auto [key, mods] : {std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Delete, Qt::ShiftModifier},
-                             std::pair{Qt::Key_Z, Qt::ControlModifier}})
-        QTest::keyClick(&e, key, mods);
-    std::vector<std::uint8_t> after(e.length());
-    e.GetData(after.data(), e.length());
-    EXPECT_EQ(before, after);
-    EXPECT_EQ(binaryOnClipboard(), QByteArray("\x03\x00\x00\x00\xA2\xA3\xA4", 7));
+    // Ctrl+X cuts the selection: on the clipboard, its bytes the empty value;
+    // Ctrl+Z puts them back, Ctrl+Y cuts again, Shift+Delete cuts too.
+    e.SetSelection(0, 2, false, false);
+    f.updateCommandStates();
+    ASSERT_TRUE(f.action(kIdEditCut)->isEnabled());
+    QTest::keyClick(&e, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(binaryOnClipboard(), QByteArray("\x03\x00\x00\x00\xA0\xA1\xA2", 7));
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(e.GetByte(i), 0xFF) << i;
+    EXPECT_EQ(e.GetByte(3), 0xA3);
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(e.GetByte(i), 0xA0 + i) << i;
+    QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.GetByte(1), 0xFF);
+    QTest::keyClick(&e, Qt::Key_Z, Qt::AltModifier | Qt::ControlModifier); // no key of Undo: nothing happens
+    EXPECT_EQ(e.GetByte(1), 0xFF);
+    f.action(kIdEditUndo)->trigger();
+    EXPECT_EQ(e.GetByte(1), 0xA1);
+    e.SetSelection(3, 3, false, false);
+    QTest::keyClick(&e, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(e.GetByte(3), 0xFF);
+    EXPECT_EQ(binaryOnClipboard(), QByteArray("\x01\x00\x00\x00\xA3", 5));
+    EXPECT_TRUE(f.imageModified());
 }
 
 } // namespace

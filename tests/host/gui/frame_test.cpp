@@ -84,13 +84,12 @@ TEST(MainFrame, PickingAChipRebuildsTheImageAndResetsCaptionAndPanes)
     hexedit::CHexEditBase& e = bed.editor();
     e.SetByte(3, 0x11);
     e.SetMark(3, true, false);
-    bed.files.answers = {quorvel::testing::chosenFile(bed.folder.file("saved.bin"))};
-    f.OnFileSaveAs();
-    ASSERT_NE(f.title(), QStringLiteral("Quorvel 0.38 - Untitled.bin"));
+    const QString untitled = f.title();
+    ASSERT_EQ(untitled, QStringLiteral("Quorvel 0.38 - Untitled.bin"));
 
-    bed.pickChip(1); // NOVCC: 512 bytes, vcc 0, vpp 0, vid 0
+    bed.pickChip(1); // NOVCC: 512 bytes, vcc 0, vpp 0, vid 0; an image of no file and no edit
     EXPECT_EQ(bed.host->settings().lastchip, "NOVCC");
-    EXPECT_EQ(f.title(), QStringLiteral("Quorvel 0.38 - Untitled.bin"));
+    EXPECT_EQ(f.title(), untitled);
     EXPECT_EQ(f.fileName(), QStringLiteral("Untitled.bin"));
     EXPECT_EQ(f.paneText(kPaneChip), QStringLiteral("NOVCC"));
     EXPECT_EQ(f.paneText(kPaneSize), QStringLiteral("size: 512 x8"));
@@ -242,7 +241,7 @@ TEST(MainFrame, ColoursAndFontComeFromTheSettings)
     // The editor is set up as the frame wants it: address, ASCII, fitted rows.
     EXPECT_GT(e.layout().addrWidth, 0);
     EXPECT_GT(e.layout().asciiWidth, 0);
-    EXPECT_EQ(e.layout().addrWidth, 6 * e.layout().charWidth + 5);
+    EXPECT_EQ(e.layout().addrWidth, 6 * e.layout().charWidth + hexedit::columnGap(e.layout().charWidth));
     EXPECT_EQ(e.objectName(), QStringLiteral("59648"));
 }
 

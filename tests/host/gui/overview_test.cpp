@@ -68,7 +68,8 @@ TEST(OverviewInFrame, TheViewMenuHidesAndShowsItAndTheChoiceSurvivesExitAndANewS
     ASSERT_NE(view, nullptr);
     QStringList items;
     for (QAction* a : view->actions()) items << a->text();
-    EXPECT_EQ(items, (QStringList{"&Toolbar", "&Status Bar", "&Overview Strip"}));
+    EXPECT_EQ(items, (QStringList{"&Toolbar", "&Status Bar", "&Overview Strip", "", "&Fit Bytes to Width",
+                               "&8 Bytes per Row", "1&6 Bytes per Row", "&32 Bytes per Row"}));
     QAction* item = f.action(kIdViewOverview);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isCheckable());

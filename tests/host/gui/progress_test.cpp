@@ -257,3 +257,24 @@ TEST(ProgressPopup, InsideACommandEscCancelsAndTheWindowStaysDisabledUntilTheEnd
 }
 
 } // namespace
+
+namespace {
+
+// Minimised alone, the window would leave a disabled main window and no
+// Cancel: it goes down with the main window and comes back with it.
+TEST(ProgressPopup, AMinimisedWindowComesBackWithTheMainWindow)
+{
+    PopupBed bed;
+    bed.popup.open(100);
+    bed.popup.EnterModal();
+    QWidget* window = bed.popup.window();
+    ASSERT_NE(window, nullptr);
+    window->showMinimized();
+    FrameBed::settle();
+    EXPECT_TRUE(bed.owner.isMinimized()) << "the main window goes down with it";
+    bed.owner.showNormal();
+    FrameBed::settle();
+    EXPECT_FALSE(window->isMinimized()) << "and it comes back with the main window";
+}
+
+} // namespace

@@ -109,8 +109,8 @@ TEST(WriteCheckFrame, TheProgressWindowNamesTheCheckAndTheWrite)
     ASSERT_TRUE(f.runCommand(kIdDeviceWrite));
     look.stop();
     ASSERT_FALSE(captions.isEmpty());
-    EXPECT_TRUE(captions.front().startsWith(QStringLiteral("Checking the chip"))) << captions.join(", ").toStdString();
-    EXPECT_TRUE(captions.back().startsWith(QStringLiteral("Writing"))) << captions.join(", ").toStdString();
+    EXPECT_TRUE(captions.front().startsWith(QStringLiteral("Checking the 27C256"))) << captions.join(", ").toStdString();
+    EXPECT_TRUE(captions.back().startsWith(QStringLiteral("Writing the 27C256"))) << captions.join(", ").toStdString();
 }
 
 TEST(WriteCheckFrame, AFlashPartIsErasedFirstWhenTheUserSaysSo)

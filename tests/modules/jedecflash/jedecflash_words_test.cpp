@@ -127,7 +127,7 @@ TEST(JedecflashWords, InsertionTestAfterTheStartAndWhatAnEmptySocketGives) {
         rec.messages.clear();
         EXPECT_EQ(rec.run(code), QV_NOT_INSERTED) << code;
         EXPECT_EQ(rec.messages, std::vector<std::string>{"\003Chip not connected!"}) << code;
-        const Words tail = pullTest + Words{"0000", "prog 0,1", "msg 20 \003Chip not connected!"};
+        const Words tail = pullTest + Words{"0000", "prog 0,1", "msg 30 \003Chip not connected!"};
         ASSERT_GE(rec.events.size(), tail.size());
         EXPECT_EQ(Words(rec.events.end() - long(tail.size()), rec.events.end()), tail) << code;
         EXPECT_EQ(rec.countOf("0DAA"), 0u) << "no command reached the socket";

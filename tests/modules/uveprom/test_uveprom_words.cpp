@@ -196,7 +196,7 @@ TEST(UvepromWords, MissingChipShowsOneMessageAfterPowerDown) {
         rec.messages.clear();
         EXPECT_EQ(rec.run(code), QV_NOT_INSERTED) << code;
         const Events tail = {"09FF", "0108", "0B8F", "wait 10", "0E00", "0B0F", "wait 10", "0E00", "0B8F",
-                             "0000", "8600", "msg 20 " + kNotConnected};
+                             "0000", "8600", "msg 30 " + kNotConnected};
         EXPECT_EQ(Events(rec.events.end() - long(tail.size()), rec.events.end()), tail) << code;
         EXPECT_EQ(rec.messages.size(), 1u);
     }

@@ -22,6 +22,11 @@ std::string enterIntegerBetween(std::uint32_t low, std::uint32_t high);
 std::optional<std::uint32_t> parseUnsignedDecimal(const QString& text);
 
 bool ddxTextUInt(QLineEdit* edit, std::uint32_t& value, bool save);
+inline constexpr const char* kEnterNumber = "Please enter a number: decimal (170) or hex (AA, 0xAA, AAh).";
+// Decimal digits, or hex as AA, 0xAA or AAh (any case); blanks around allowed, at most 32 bits.
+std::optional<std::uint32_t> parseDecimalOrHex(const QString& text);
+// ddxTextUInt that takes parseDecimalOrHex's forms and shows a value as decimal.
+bool ddxTextNumber(QLineEdit* edit, std::uint32_t& value, bool save);
 bool ddvMinMaxUInt(QLineEdit* edit, std::uint32_t value, std::uint32_t low, std::uint32_t high, bool save);
 void ddxText(QLineEdit* edit, std::string& value, bool save);
 void ddxText(QLineEdit* edit, QString& value, bool save);

@@ -14,6 +14,7 @@ enum CommandId : int {
     kIdFileSaveBlock = 32774,
     kIdAppExit = 57665,
     kIdEditUndo = 57643,
+    kIdEditRedo = 57644,
     kIdEditCut = 57635,
     kIdEditCopy = 57634,
     kIdEditPaste = 57637,
@@ -22,6 +23,11 @@ enum CommandId : int {
     kIdViewToolbar = 59392,
     kIdViewStatusBar = 59393,
     kIdViewOverview = 32810, // the overview strip beside the hex view
+    // Bytes per row of the hex view: as many as fit, or a fixed count.
+    kIdViewRowsFit = 32820,
+    kIdViewRows8 = 32821,
+    kIdViewRows16 = 32822,
+    kIdViewRows32 = 32823,
     kIdBufferFill = 32778,
     kIdBufferXor = 32779,
     kIdBufferSwap = 32780,

@@ -20,6 +20,11 @@
 
 namespace quorvel::hexedit {
 
+// The height of a row of the editor in the font: the font's height, or more
+// where a glyph reaches further below the baseline than the font's descent
+// says (the underscore of many fonts), so that no cell cuts a glyph off.
+int glyphLineHeight(const QFont& font);
+
 class CellAtlas {
 public:
     enum class Kind { HexPair, Ascii };

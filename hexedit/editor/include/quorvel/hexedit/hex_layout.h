@@ -56,6 +56,10 @@ struct HexLayout {
     std::uint32_t rowCount = 0; // rows needed for the whole image
 };
 
+// The blank between the address, hex and ASCII columns: it grows with the
+// font, so that a large font's columns do not run into each other.
+int columnGap(int charWidth);
+
 // Bytes per row that fit a data area of the given width.
 std::uint32_t fittedRowBytes(int dataWidth, int addrWidth, int charWidth, bool showAscii);
 

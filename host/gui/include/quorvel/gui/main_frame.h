@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "quorvel/gui/image_file_chooser.h"
 #include "quorvel/gui/progress_popup.h"
@@ -34,6 +35,10 @@ namespace quorvel::hexedit {
 class CHexEditBase;
 class COverviewStrip;
 } // namespace quorvel::hexedit
+
+namespace quorvel::image {
+class UndoHistory;
+} // namespace quorvel::image
 
 namespace quorvel::gui {
 
@@ -57,6 +62,9 @@ public:
     bool runCommand(int id); // false when the command is disabled
     void updateCommandStates();
     QAction* action(int id) const;
+
+    // The window made to fit an area of the screen (the available one at the start).
+    void fitIntoArea(const QRect& area);
 
     // The module and chip choice.
     void OnModuleSelected();
@@ -98,6 +106,9 @@ public:
     CProgressPopup& progress() { return *m_progress; }
     host::Host& host() { return m_host; }
     bool chipSelected() const { return m_chipSelected; }
+    // Bytes typed, pasted, filled or read that no file holds yet.
+    bool imageModified() const { return m_modified; }
+    image::UndoHistory& undoHistory() { return *m_undo; }
 
     // The program is ended from outside (a signal, the desktop's logout): a
     // running device command is cancelled (a question on the screen is
@@ -108,6 +119,12 @@ public:
     bool ending() const { return m_ending; }
     // The driver's reset word: every supply off.
     void powerDownBoard();
+
+    // View > bytes per row: 0 fits the width, else 8, 16 or 32; kept in the settings file.
+    void setRowBytes(int count);
+    int rowBytes() const { return m_rowBytes; }
+    static constexpr const char* kRowBytesSection = "Settings";
+    static constexpr const char* kRowBytesKey = "RowBytes";
 
     static QString FormatVoltage(std::uint16_t tenths);
     static QString FormatSize(std::uint32_t size, std::uint8_t width);
@@ -131,6 +148,7 @@ private:
     void fitChipLists();            // the drop-down lists wide enough for name and maker
     void selectChipNumber(unsigned number);
     void ApplyChip(const host::ChipEntry& chip, bool rebuildModuleDefaults);
+    bool keepsImage() const { return m_source != ImageSource::Blank || m_modified; }
     void ApplyNoChip();
     void setFileName(const QString& name);
     FileChooser& fileChooser(); // the one set, else the platform's dialogs
@@ -141,6 +159,22 @@ private:
     // (told) when a byte differs.
     bool readAgainAndCompare();
     void OnExit();
+
+    // The image across a change of chip, and the question before unsaved
+    // changes are given up (frame_image.cpp).
+    enum class ImageSource { Blank, File, Device };
+    // What a chip of newSize does to the image: keep it whole, fill it up,
+    // or cut it (asked first when bytes that are not the empty value go).
+    // False when the user keeps the chip as it is.
+    bool mayCarryImage(const host::ChipEntry& next, bool mayStay);
+    void carryImage(const std::vector<std::uint8_t>& before, std::string& status);
+    // Save (Yes), Discard (No) or Cancel; true when the changes may go.
+    bool mayDropChanges(const char* what);
+    void imageChanged() { m_modified = true; }
+    // Edit > Undo, Redo and Cut over the undo history; each buffer operation
+    // and device command is one step of it.
+    void registerEditHandlers();
+    void runAsOneStep(const std::function<void()>& action);
     // A device command (or Detect) with the board's lock held: one process
     // per board; a busy board is told and nothing is done.
     void runOnBoard(const std::string& name, const std::function<void()>& command);
@@ -169,12 +203,17 @@ private:
     };
     std::map<int, Command> m_commands;
     std::unique_ptr<CProgressPopup> m_progress;
+    std::unique_ptr<image::UndoHistory> m_undo; // over the editor's image; goes before the editor
     std::unique_ptr<FileChooser> m_defaultChooser;
     FileChooser* m_fileChooser = nullptr;
     bool m_chipSelected = false;
     std::string m_commandNote; // note() of the command under way
     unsigned m_currentChip = 0; // its number in the chip list, from 1; 0 none
     bool m_commandRunning = false;
+    ImageSource m_source = ImageSource::Blank;
+    bool m_modified = false;
+    int m_rowBytes = 0;
+    bool m_closeAsked = false; // Exit asked already; the close it makes does not ask again
     bool m_ending = false;
     int m_exitCode = 0;
 };
