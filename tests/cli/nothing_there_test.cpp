@@ -65,9 +65,11 @@ TEST(CliNothingThere, IdWithNoChipAnswering) {
     const CliResult r = cli.run({"id"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(hasLine(r.err, "quorvel-cli: No chip answers in the socket: the ID reads 00FF00FF (the socket is "
-                               "empty, or it holds another part than 27C256)"))
-        << r.err;
+    const std::string told = "quorvel-cli: No chip answers in the socket: the ID reads 00FF00FF (the socket is "
+                             "empty, or it holds another part than 27C256)";
+    EXPECT_TRUE(hasLine(r.err, told)) << r.err;
+    // Told once: the host's report says it, the command adds nothing.
+    EXPECT_EQ(r.err.find(told), r.err.rfind(told)) << r.err;
 }
 
 // A port that cannot be reached: the board test does not run, and no

@@ -236,11 +236,9 @@ public:
                             hexText(*result) + ")");
                 return kExitChipFailed;
             }
-            // All ones (or zeros and ones) is the pull-ups of an empty socket.
-            if (host::identifierOfEmptySocket(cb.value)) {
-                reportError(host::noChipAnswersText(cb.value, m_session.chip()));
-                return kExitChipFailed;
-            }
+            // All ones (or zeros and ones) is the pull-ups of an empty socket;
+            // the host's report has said so with the identifier.
+            if (host::identifierOfEmptySocket(cb.value)) return kExitChipFailed;
             std::printf("%08X\n", cb.value);
             return kExitOk;
         case QV_CMD_TEST:
