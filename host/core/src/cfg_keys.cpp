@@ -37,7 +37,7 @@ constexpr AlgValueBound kBounds[] = {
     {"FLASHVPP", "WrTime", 20, "twice the 10 us program pulse of the 28F datasheets"},
     {"FLASHVPP", "ErTime", 20000, "twice the 10 ms erase pulse of the 28F datasheets"},
     {"FLASHVPP", "VfTime", 1000, "1 ms, a hundred times the module's default"},
-    {"FLASHVPP", "ErNum", 1000, "1000 erase pulses, the Quick-Erase limit of the 28F datasheets"},
+    {"FLASHVPP", "ErNum", 1000, "1000 erase pulses (10 s of 10 ms pulses), the module's own limit"},
 };
 
 } // namespace

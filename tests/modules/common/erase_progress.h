@@ -19,7 +19,7 @@ inline unsigned eraseAttempts(const RecordingProgress& p) {
     return zeroSteps / 2;
 }
 
-// flashvpp: the Quick group's most erase pulses (Intel's Quick-Erase: 1000 of 10 ms).
+// flashvpp: the Quick group's most erase pulses (the module's default: 1000 of 10 ms).
 constexpr std::uint32_t kPassLimit = 1000;
 // A typical part: about 1 s of 10 ms pulses.
 constexpr std::uint32_t kTypicalPasses = 100;

@@ -257,7 +257,7 @@ TEST(FlashvppWords, EraseThatNeverVerifiesFailsWith10D) {
     rec.select(k32K.size, 50, 120, 120);
     rec.readAnswer = preprogrammedThen([](std::uint32_t a, unsigned) -> std::uint8_t { return a == 0 ? 0x00 : 0xFF; });
     EXPECT_EQ(rec.run(QV_CMD_ERASE), QV_ERASE_FAILED);
-    EXPECT_EQ(rec.countOf("0DA0"), 1000u) << "Quick-Erase's most pulses";
+    EXPECT_EQ(rec.countOf("0DA0"), 1000u) << "the Quick group's most pulses";
     EXPECT_EQ(rec.countOf("prog 1000,2"), 1u);
     EXPECT_EQ(rec.countOf("0E00"), k32K.size + 1000u) << "pre-programming, then each verify stops at address 0";
     EXPECT_TRUE(rec.messages.empty());
