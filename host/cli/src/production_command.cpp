@@ -32,7 +32,7 @@ std::string productionOptions(const Options& options, ProductionOptions& out) {
     if (!format) return "--serial-format " + options.serialFormat + ": use le16, be16, le32, be32, bcd4, bcd8 or ascii:N";
     out.serialFormat = *format;
     if (!options.serial.empty()) {
-        out.serial = host::parseSerialSpec(options.serial);
+        out.serial = host::parseSerialNumbering(options.serial);
         if (!out.serial) return "--serial " + options.serial + ": use ADDR:START[:STEP] (ADDR hex with 0x or decimal)";
         if (!host::serialBytes(*format, out.serial->start))
             return "--serial " + options.serial + ": " + std::to_string(out.serial->start) + " does not fit " +

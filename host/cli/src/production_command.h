@@ -16,7 +16,7 @@ namespace quorvel::cli {
 struct ProductionOptions {
     std::string image;
     unsigned count = 0;  // 0: until q, Ctrl-D or Ctrl-C
-    std::optional<host::SerialSpec> serial;
+    std::optional<host::SerialNumbering> serial;
     host::SerialFormat serialFormat;
     std::string log;
     std::string board;  // how this process's board is named in its lines; empty: the only one

@@ -162,7 +162,7 @@ std::string serialText(const SerialFormat& format, std::uint64_t number) {
     return text;
 }
 
-std::optional<SerialSpec> parseSerialSpec(const std::string& text) {
+std::optional<SerialNumbering> parseSerialNumbering(const std::string& text) {
     const std::size_t first = text.find(':');
     if (first == std::string::npos) return std::nullopt;
     const std::size_t second = text.find(':', first + 1);
@@ -172,14 +172,14 @@ std::optional<SerialSpec> parseSerialSpec(const std::string& text) {
     const std::optional<std::uint64_t> step =
         second == std::string::npos ? std::optional<std::uint64_t>(1) : decimal(text.substr(second + 1));
     if (!at || !start || !step || *step == 0) return std::nullopt;
-    return SerialSpec{*at, *start, *step};
+    return SerialNumbering{*at, *start, *step};
 }
 
-std::optional<std::vector<std::uint8_t>> withSerial(std::vector<std::uint8_t> image, const SerialSpec& spec,
+std::optional<std::vector<std::uint8_t>> withSerial(std::vector<std::uint8_t> image, const SerialNumbering& numbering,
                                                     const SerialFormat& format, std::uint64_t number) {
     const std::optional<std::vector<std::uint8_t>> bytes = serialBytes(format, number);
-    if (!bytes || spec.address > image.size() || image.size() - spec.address < bytes->size()) return std::nullopt;
-    std::copy(bytes->begin(), bytes->end(), image.begin() + spec.address);
+    if (!bytes || numbering.address > image.size() || image.size() - numbering.address < bytes->size()) return std::nullopt;
+    std::copy(bytes->begin(), bytes->end(), image.begin() + numbering.address);
     return image;
 }
 
@@ -188,7 +188,7 @@ std::optional<std::uint64_t> SerialCounter::peek() const {
     return readState(m_state, error);
 }
 
-std::optional<std::uint64_t> SerialCounter::take(const SerialSpec& spec) {
+std::optional<std::uint64_t> SerialCounter::take(const SerialNumbering& numbering) {
     const FileLock lock(m_state + ".lock");
     if (!lock.held()) {
         m_error = m_state + ".lock: " + std::strerror(errno);
@@ -196,11 +196,11 @@ std::optional<std::uint64_t> SerialCounter::take(const SerialSpec& spec) {
     }
     std::optional<std::uint64_t> next = readState(m_state, m_error);
     if (!next) return std::nullopt;
-    if (*next == UINT64_MAX) next = spec.start;
+    if (*next == UINT64_MAX) next = numbering.start;
     // The new state is complete on disk before it replaces the old one.
     const std::string temporary = m_state + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const std::string text = "next " + std::to_string(*next + spec.step) + "\n";
+    const std::string text = "next " + std::to_string(*next + numbering.step) + "\n";
     const bool written = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!written || ::rename(temporary.c_str(), m_state.c_str()) != 0) {

@@ -111,9 +111,9 @@ void ProductionDialog::start()
 {
     const ControlBlock& cb = m_host.cb();
     const std::optional<host::SerialFormat> format = host::parseSerialFormat(m_format->currentText().toStdString());
-    std::optional<host::SerialSpec> serial;
+    std::optional<host::SerialNumbering> serial;
     if (!m_serial->text().trimmed().isEmpty()) {
-        serial = host::parseSerialSpec(m_serial->text().trimmed().toStdString());
+        serial = host::parseSerialNumbering(m_serial->text().trimmed().toStdString());
         if (!serial || !format || !host::serialBytes(*format, serial->start)) {
             platform::messageBox("The serial number is not understood: give ADDR:START[:STEP] (ADDR hex with 0x or "
                                  "decimal) with a start that fits its format.", QV_MB_OK | QV_MB_ICONWARNING);

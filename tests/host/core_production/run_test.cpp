@@ -39,7 +39,7 @@ struct Rig {
         plan.imageFile = "/images/boot.bin";
         plan.module = "UVEPROM";
         plan.chipName = "27C256";
-        plan.serial = SerialSpec{0x10, 1, 1};
+        plan.serial = SerialNumbering{0x10, 1, 1};
         plan.serialFormat = *parseSerialFormat("be16");
         plan.logFile = folder + "/run.log";
         plan.stateFile = plan.logFile + ".serial";
@@ -160,7 +160,7 @@ TEST(ProductionRun, NoSerialNoNumberAndAStopSignalEndsAfterTheChip) {
 
 TEST(ProductionRun, ASerialThatNoLongerFitsStopsTheRunBeforeTheChip) {
     Rig rig;
-    rig.plan.serial = SerialSpec{0x10, 0xFFFF, 1};
+    rig.plan.serial = SerialNumbering{0x10, 0xFFFF, 1};
     rig.plan.count = 3;
     const ProductionSummary summary = rig.run();
     EXPECT_EQ(rig.programmed.size(), 1u);  // 0xFFFF fits be16, 0x10000 does not

@@ -1,4 +1,4 @@
-// Serial numbers: each format's bytes at the right place, the specs and
+// Serial numbers: each format's bytes at the right place, the numberings and
 // formats a user types, and the shared counter that never repeats a number.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -41,8 +41,8 @@ TEST(SerialFormat, EachFormatPutsItsBytesAtTheAddress) {
         const std::optional<SerialFormat> format = parseSerialFormat(c.format);
         ASSERT_TRUE(format) << c.format;
         const std::vector<std::uint8_t> image(16, 0xFF);
-        const SerialSpec spec{5, 0, 1};
-        const auto patched = withSerial(image, spec, *format, c.number);
+        const SerialNumbering numbering{5, 0, 1};
+        const auto patched = withSerial(image, numbering, *format, c.number);
         ASSERT_TRUE(patched) << c.format;
         std::vector<std::uint8_t> expected = image;
         std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + 5);
@@ -67,12 +67,12 @@ TEST(SerialFormat, TheTypedFormsAreReadOrRefused) {
         EXPECT_FALSE(parseSerialFormat(bad)) << bad;
     struct Case {
         const char* text;
-        std::optional<SerialSpec> spec;
+        std::optional<SerialNumbering> numbering;
     };
     const Case cases[] = {
-        {"0x7FF0:1", SerialSpec{0x7FF0, 1, 1}},
-        {"100:117:2", SerialSpec{100, 117, 2}},
-        {"0x10:0", SerialSpec{0x10, 0, 1}},
+        {"0x7FF0:1", SerialNumbering{0x7FF0, 1, 1}},
+        {"100:117:2", SerialNumbering{100, 117, 2}},
+        {"0x10:0", SerialNumbering{0x10, 0, 1}},
         {"0x10", std::nullopt},
         {"0x10:", std::nullopt},
         {"0x10:5:0", std::nullopt},
@@ -81,12 +81,12 @@ TEST(SerialFormat, TheTypedFormsAreReadOrRefused) {
         {"0x100000000:1", std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<SerialSpec> spec = parseSerialSpec(c.text);
-        ASSERT_EQ(spec.has_value(), c.spec.has_value()) << c.text;
-        if (!spec) continue;
-        EXPECT_EQ(spec->address, c.spec->address) << c.text;
-        EXPECT_EQ(spec->start, c.spec->start) << c.text;
-        EXPECT_EQ(spec->step, c.spec->step) << c.text;
+        const std::optional<SerialNumbering> numbering = parseSerialNumbering(c.text);
+        ASSERT_EQ(numbering.has_value(), c.numbering.has_value()) << c.text;
+        if (!numbering) continue;
+        EXPECT_EQ(numbering->address, c.numbering->address) << c.text;
+        EXPECT_EQ(numbering->start, c.numbering->start) << c.text;
+        EXPECT_EQ(numbering->step, c.numbering->step) << c.text;
     }
     EXPECT_EQ(serialText(*parseSerialFormat("le16"), 117), "000117");
     EXPECT_EQ(serialText(*parseSerialFormat("bcd8"), 117), "00000117");
@@ -95,16 +95,16 @@ TEST(SerialFormat, TheTypedFormsAreReadOrRefused) {
 TEST(SerialCounter, StartsAtTheStartStepsAndResumesFromItsFile) {
     const std::string folder = tempFolder();
     const std::string state = folder + "/run.log.serial";
-    const SerialSpec spec{0, 10, 5};
+    const SerialNumbering numbering{0, 10, 5};
     {
         SerialCounter counter(state);
         EXPECT_EQ(counter.peek(), std::optional<std::uint64_t>(UINT64_MAX));  // no file yet
-        EXPECT_EQ(counter.take(spec), std::optional<std::uint64_t>(10));
-        EXPECT_EQ(counter.take(spec), std::optional<std::uint64_t>(15));
+        EXPECT_EQ(counter.take(numbering), std::optional<std::uint64_t>(10));
+        EXPECT_EQ(counter.take(numbering), std::optional<std::uint64_t>(15));
     }
     // A new run (a new process) goes on; its own start does not matter any more.
     SerialCounter again(state);
-    EXPECT_EQ(again.take(SerialSpec{0, 10, 5}), std::optional<std::uint64_t>(20));
+    EXPECT_EQ(again.take(SerialNumbering{0, 10, 5}), std::optional<std::uint64_t>(20));
     std::ifstream in(state);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "next 25\n");
@@ -113,7 +113,7 @@ TEST(SerialCounter, StartsAtTheStartStepsAndResumesFromItsFile) {
 
     std::ofstream(state) << "garbage\n";
     SerialCounter broken(state);
-    EXPECT_FALSE(broken.take(spec));
+    EXPECT_FALSE(broken.take(numbering));
     EXPECT_NE(broken.error().find("not a serial state file"), std::string::npos);
     std::system(("rm -rf " + folder).c_str());
 }
@@ -130,7 +130,7 @@ TEST(SerialCounter, ProcessesSharingItNeverGetTheSameNumber) {
             SerialCounter counter(state);
             std::FILE* out = std::fopen((folder + "/taken" + std::to_string(p)).c_str(), "w");
             for (int i = 0; i < kEach; ++i) {
-                const std::optional<std::uint64_t> n = counter.take(SerialSpec{0, 1, 1});
+                const std::optional<std::uint64_t> n = counter.take(SerialNumbering{0, 1, 1});
                 std::fprintf(out, "%llu\n", n ? static_cast<unsigned long long>(*n) : 0ull);
             }
             std::fclose(out);

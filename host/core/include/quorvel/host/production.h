@@ -25,13 +25,13 @@ std::optional<SerialFormat> parseSerialFormat(const std::string& text);
 std::optional<std::vector<std::uint8_t>> serialBytes(const SerialFormat& format, std::uint64_t number);
 std::size_t serialLength(const SerialFormat& format);
 
-struct SerialSpec {
+struct SerialNumbering {
     std::uint32_t address = 0;
     std::uint64_t start = 0;
     std::uint64_t step = 1;
 };
 // "ADDR:START[:STEP]": ADDR hex with 0x or decimal, START and STEP decimal, STEP at least 1.
-std::optional<SerialSpec> parseSerialSpec(const std::string& text);
+std::optional<SerialNumbering> parseSerialNumbering(const std::string& text);
 
 // The next serial number, shared by every process of a run: a small state
 // file ("next N") replaced atomically, under a lock file beside it, so
@@ -41,9 +41,9 @@ class SerialCounter {
 public:
     explicit SerialCounter(std::string stateFile) : m_state(std::move(stateFile)) {}
     // The number for the next chip, stored as used before it is returned;
-    // spec.start when there is no state file yet. nullopt (with error())
+    // numbering.start when there is no state file yet. nullopt (with error())
     // when the file cannot be read or written.
-    std::optional<std::uint64_t> take(const SerialSpec& spec);
+    std::optional<std::uint64_t> take(const SerialNumbering& numbering);
     // The number the next take() returns, without taking it.
     std::optional<std::uint64_t> peek() const;
     const std::string& error() const { return m_error; }
@@ -97,7 +97,7 @@ struct ProductionPlan {
     std::vector<std::uint8_t> image;
     std::string imageFile, module, chipName, board;
     unsigned count = 0;                   // 0: until the prompt says stop
-    std::optional<SerialSpec> serial;
+    std::optional<SerialNumbering> serial;
     SerialFormat serialFormat;
     std::string stateFile;                // the serial counter's file (with serial)
     std::string logFile;                  // empty: no log
@@ -125,7 +125,7 @@ std::string summaryLine(const ProductionSummary& summary);
 
 // The image patched with a serial number; nullopt when the number or its
 // place does not fit.
-std::optional<std::vector<std::uint8_t>> withSerial(std::vector<std::uint8_t> image, const SerialSpec& spec,
+std::optional<std::vector<std::uint8_t>> withSerial(std::vector<std::uint8_t> image, const SerialNumbering& numbering,
                                                     const SerialFormat& format, std::uint64_t number);
 // "000117" for the binary formats, the digits themselves for BCD and ASCII.
 std::string serialText(const SerialFormat& format, std::uint64_t number);
